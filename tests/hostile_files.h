@@ -107,6 +107,8 @@ inline std::string finish(testpdf::builder& b, int root = 1) {
 // Page content: a font and one line of text.
 const std::string HELLO = "BT /F1 12 Tf 72 700 Td (hello) Tj ET";
 const std::string FONT = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+// Page 3 under root 2, showing content 4 in font 5.
+const std::string PAGE = "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>";
 
 // Catalog 1, pages node 2, one page 3 with content 4 and font 5; `content`
 // is the raw stream data, `filter` the /Filter entry (may be empty).
@@ -183,7 +185,7 @@ inline std::string objstm_bomb(uint64_t n, int streams) {
     testpdf::builder b;
     b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    b.obj(3, PAGE);
     b.stream(4, "", HELLO);
     b.obj(5, FONT);
     const std::string z = deflate_fill("9000 0 9001 8 (member)", ' ', n);
@@ -201,24 +203,28 @@ inline std::string objstm_page_after_bombs(int before, uint64_t n) {
     b.obj(5, FONT);
     const std::string z = deflate_fill("9000 0 9001 8 (member)", ' ', n);
     for (int i = 0; i < before; i++) b.stream(10 + i, "/Type /ObjStm /N 2 /First 14 /Filter /FlateDecode", z);
-    const std::string page =
-        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>";
-    const std::string head = "3 0 9001 " + std::to_string(page.size()) + " ";
+    const std::string head = "3 0 9001 " + std::to_string(PAGE.size()) + " ";
     b.stream(10 + before,
              "/Type /ObjStm /N 2 /First " + std::to_string(head.size()) + " /Filter /FlateDecode",
-             deflate_fill(head + page, ' ', n));
+             deflate_fill(head + PAGE, ' ', n));
     return finish(b);
+}
+
+// The catalog 1 and a page-tree root 2 whose /Kids list page 3 `times`
+// times; `root_extra` goes into the root's dictionary before /Kids.
+inline void repeated_kids(testpdf::builder& b, int times, const std::string& root_extra = "") {
+    std::string kids;
+    kids.reserve((size_t)times * 6);
+    for (int i = 0; i < times; i++) kids += "3 0 R ";
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages " + root_extra + "/Kids [" + kids + "] /Count " + std::to_string(times) + " >>");
 }
 
 // One page listed `times` times in one /Kids array.
 inline std::string page_repeated(int times) {
     testpdf::builder b;
-    std::string kids;
-    kids.reserve((size_t)times * 6);
-    for (int i = 0; i < times; i++) kids += "3 0 R ";
-    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(times) + " >>");
-    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    repeated_kids(b, times);
+    b.obj(3, PAGE);
     b.stream(4, "", HELLO);
     b.obj(5, FONT);
     return finish(b);
@@ -228,11 +234,8 @@ inline std::string page_repeated(int times) {
 // pages of one call share its work budget.
 inline std::string pages_share_bomb(int times, uint64_t n) {
     testpdf::builder b;
-    std::string kids;
-    for (int i = 0; i < times; i++) kids += "3 0 R ";
-    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(times) + " >>");
-    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    repeated_kids(b, times);
+    b.obj(3, PAGE);
     b.stream(4, "/Filter /FlateDecode", deflate_fill(HELLO, ' ', n));
     b.obj(5, FONT);
     return finish(b);
@@ -243,11 +246,8 @@ inline std::string pages_share_bomb(int times, uint64_t n) {
 // page text of 1 GiB.
 inline std::string pages_share_text_bomb(int times, uint64_t codes) {
     testpdf::builder b;
-    std::string kids;
-    for (int i = 0; i < times; i++) kids += "3 0 R ";
-    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(times) + " >>");
-    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    repeated_kids(b, times);
+    b.obj(3, PAGE);
     const std::string head = "BT /F1 12 Tf (", tail = ") Tj ET";
     b.stream(4, "/Filter /FlateDecode", deflate_fill(head, 'A', head.size() + codes + tail.size(), tail));
     b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Custom /ToUnicode 6 0 R >>");
@@ -260,12 +260,7 @@ inline std::string pages_share_text_bomb(int times, uint64_t codes) {
 // scans that array.
 inline std::string pages_share_resources(int times) {
     testpdf::builder b;
-    std::string kids;
-    kids.reserve((size_t)times * 6);
-    for (int i = 0; i < times; i++) kids += "3 0 R ";
-    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.obj(2, "<< /Type /Pages /Resources << /ProcSet [/PDF] >> /Kids [" + kids + "] /Count " +
-                 std::to_string(times) + " >>");
+    repeated_kids(b, times, "/Resources << /ProcSet [/PDF] >> ");
     b.obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
     b.stream(4, "", "BT (hello) Tj ET");
     return finish(b);
@@ -392,7 +387,7 @@ inline std::string length_self() {
     testpdf::builder b;
     b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    b.obj(3, PAGE);
     b.obj(4, "<< /Length 4 0 R >>\nstream\n" + HELLO + "\nendstream");
     b.obj(5, FONT);
     return finish(b);
