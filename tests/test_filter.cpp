@@ -38,6 +38,9 @@ std::string decode(const std::string& dict, const std::string& data) {
     if (!decode_stream(d.data, d.size, *e, &out)) return "<fail>";
     std::string r((const char*)out.data, out.len);
     EXPECT_EQ(out.data[out.len], 0) << "decoded bytes are terminated";
+    // Pages read many small streams: each must cost its size, not a block
+    // of 1 MiB.
+    EXPECT_EQ(out.cap, out.len + 1) << "decoded bytes are held at their own size";
     buf_free(&out);
     return r;
 }

@@ -284,11 +284,18 @@ int decode_stream(const uint8_t* data, int size, const obj_entry& e, buf* out, u
     if (len > limit) return 0;
     // Copying a stream no filter decoded is work too (decoders count their
     // own output).
-    if (cur == data + e.data_off) *work += len;
-    if (dec_bytes(out, cur, len) != 0) {
-        buf_free(out);
-        return 0;
-    }
+    if (!owned) *work += len;
+    // The result is sized to itself plus the NUL: a decoded block is handed
+    // over, raw bytes are copied once.  (A buffer's usual 1 MiB first block
+    // would cost every small stream, page after page, 1 MiB.)
+    uint8_t* p = owned ? (uint8_t*)realloc(owned.get(), (size_t)len + 1) : (uint8_t*)malloc((size_t)len + 1);
+    if (!p) return 0;  // `owned` still holds the decoded block and frees it
+    if (owned) (void)owned.release();
+    else if (len) memcpy(p, cur, (size_t)len);
+    p[len] = 0;
+    out->data = p;
+    out->len = len;
+    out->cap = len + 1;
     return 1;
 }
 

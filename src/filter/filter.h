@@ -28,9 +28,10 @@ struct work_budget {
 };
 
 // Decodes the stream of entry `e` through its /Filter list into `out`.
-// 1 on success (out holds the bytes, NUL-terminated; caller frees it with
-// buf_free), 0 on failure (out empty).  When the entry has no stream or its
-// raw length is outside 1..256 MiB, returns 0 and leaves `out` untouched.
+// 1 on success (out holds the bytes, NUL-terminated, in a block of
+// len + 1; caller frees it with buf_free), 0 on failure (out empty).  When
+// the entry has no stream or its raw length is outside 1..256 MiB, returns
+// 0 and leaves `out` untouched.
 // With `work`, adds the bytes the decoders wrote, failed and retried
 // attempts included, so that callers can bound the decoding one call does.
 // `limit` lowers the bound of every stage's output, and of the stream's

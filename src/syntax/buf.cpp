@@ -1,4 +1,6 @@
-// The growable byte buffer.  Capacities are 1 MiB times a power of two.
+// The growable byte buffer.  An empty buffer's first block is 1 MiB and
+// growth doubles; buffers given a smaller block first (buf_reserve, and
+// decoded streams held at their own size) double from that.
 #include "syntax.h"
 
 #include <cstdlib>

@@ -88,8 +88,9 @@ inline void buf_byte(buf* b, uint8_t c) {
 int dec_bytes(buf* b, const void* src, uint64_t n);
 void buf_free(buf* b);
 
-// Appends into `b` at its current size without the 1 MiB first block: used
-// for scratch buffers that are reused (the growth policy does not change
+// Makes room for `need` bytes, doubling from 64 (or the current capacity)
+// instead of the 1 MiB first block: for scratch buffers and page texts,
+// which are made many times per call (the growth policy does not change
 // what is stored).  Returns false when memory ran out (buffer unchanged).
 bool buf_reserve(buf* b, uint64_t need);
 

@@ -75,6 +75,8 @@ void node_resources(interp_state* st, const byte_range& r, int p) {
 
 }  // namespace
 
+constexpr uint64_t PAGE_TEXT_FIRST = 4096;
+
 char* extract_page(const doc* d, int index, work_budget* w) {
     work_budget own(*d);
     std::unique_ptr<interp_state> st(new (std::nothrow) interp_state());
@@ -84,6 +86,10 @@ char* extract_page(const doc* d, int index, work_budget* w) {
     st->doc_size = d->size;
     st->font_size = 10.0;
     st->work = w ? w : &own;
+    // The text grows from a small first block rather than the buffer's
+    // usual 1 MiB: most pages make a few KiB, and a call may read a million
+    // pages.  Without it the first append allocates as usual.
+    buf_reserve(&st->out, PAGE_TEXT_FIRST);
 
     const obj_entry* page = nullptr;
     if (index >= 0 && (size_t)index < d->pages.size())
