@@ -10,7 +10,11 @@
 //    text holds no form feed, and the document text has fewer form feeds
 //    than pages;
 //  - the document text begins with the text of page 1;
-//  - the search answer is the JSON of a hit list.
+//  - the search answer is the JSON of a hit list;
+//  - a handle over the same bytes (pdftext_open_memory) gives the same page
+//    count, document text and search result, and its last page read first
+//    and page 1 read after it (through the handle's font cache) equal the
+//    one-call texts of those pages.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +73,37 @@ const std::string& temp_path() {
 
 void remove_temp() { remove(temp_path().c_str()); }
 
+// The handle API must answer as the one-call functions do; pages are read
+// last first so that page 1 meets fonts the cache already holds.
+void check_handle(const uint8_t* data, size_t size, int pages, const std::string* all,
+                  const std::string& first, const std::string& last, bool found) {
+    pdftext_doc* doc = pdftext_open_memory(data, size);
+    if (!doc) {
+        check(pages == -1, "open_memory failed on a file with pages");
+        return;
+    }
+    check(pdftext_doc_page_count(doc) == pages, "handle page count differs");
+    if (pages >= 1) {
+        size_t n = 0;
+        if (pages > 1) {
+            char* t = pdftext_doc_page_text(doc, pages, &n);
+            check(t && std::string(t, n) == last, "handle text of the last page differs");
+            pdftext_free(t);
+        }
+        char* t = pdftext_doc_page_text(doc, 1, &n);
+        check(t && std::string(t, n) == first, "handle text of page 1 differs");
+        pdftext_free(t);
+        t = pdftext_doc_text(doc, &n);
+        check(t && all && std::string(t, n) == *all, "handle document text differs");
+        pdftext_free(t);
+        int* hits = nullptr;
+        int count = pdftext_doc_search(doc, "the", &hits);
+        check(count >= 0 && (count > 0) == found, "handle search differs");
+        pdftext_free(hits);
+    }
+    pdftext_close(doc);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     pdftext_init();
     const char* p1 = pdftext_extract_page(path, 1);
+    const std::string first = p1 ? p1 : "";
     if (p1) {
         size_t n = strlen(p1);
         check(pages >= 1, "page 1 of a file without pages");
@@ -117,6 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(s != nullptr && strncmp(s, "{\"found\":", 9) == 0, "search answer is not JSON");
     bool found = strncmp(s, "{\"found\":true", 13) == 0;
     check(!found || pages >= 1, "search hits in a file without pages");
+
+    std::string last;
+    if (pages > 1) {
+        pdftext_init();
+        const char* pl = pdftext_extract_page(path, pages);
+        check(pl != nullptr, "extract_page of the last page failed");
+        last = pl;
+    }
+    check_handle(data, size, pages, have_all ? &all : nullptr, first, last, found);
 
     pdftext_cleanup();
     return 0;
