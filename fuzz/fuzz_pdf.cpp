@@ -75,7 +75,7 @@ void remove_temp() { remove(temp_path().c_str()); }
 
 // The handle API must answer as the one-call functions do; pages are read
 // last first so that page 1 meets fonts the cache already holds.
-void check_handle(const uint8_t* data, size_t size, int pages, const std::string* all,
+void check_handle(const uint8_t* data, size_t size, int pages, const std::string& all,
                   const std::string& first, const std::string& last, bool found) {
     pdftext_doc* doc = pdftext_open_memory(data, size);
     if (!doc) {
@@ -94,7 +94,7 @@ void check_handle(const uint8_t* data, size_t size, int pages, const std::string
         check(t && std::string(t, n) == first, "handle text of page 1 differs");
         pdftext_free(t);
         t = pdftext_doc_text(doc, &n);
-        check(t && all && std::string(t, n) == *all, "handle document text differs");
+        check(t && std::string(t, n) == all, "handle document text differs");
         pdftext_free(t);
         int* hits = nullptr;
         int count = pdftext_doc_search(doc, "the", &hits);
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* p1 = pdftext_extract_page(path, 1);
     const std::string first = p1 ? p1 : "";
     if (p1) {
-        size_t n = strlen(p1);
+        size_t n = first.size();
         check(pages >= 1, "page 1 of a file without pages");
         check(valid_utf8((const unsigned char*)p1, n), "page text is not UTF-8");
         check(memchr(p1, '\f', n) == nullptr, "form feed inside page text");
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(pl != nullptr, "extract_page of the last page failed");
         last = pl;
     }
-    check_handle(data, size, pages, have_all ? &all : nullptr, first, last, found);
+    check_handle(data, size, pages, all, first, last, found);
 
     pdftext_cleanup();
     return 0;
