@@ -1,7 +1,7 @@
 // Inflate throughput on a few MiB of text-like data, against zlib's inflate
 // on the same compressed bytes in the same run.  Best of 20 runs each.
 
-#include "inflate/inflate.h"
+#include "decode/inflate.h"
 
 #include <chrono>
 #include <cstdio>

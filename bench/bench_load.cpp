@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "doc/doc.h"
+#include "loader/doc.h"
 
 using namespace pdftext;
 

@@ -23,10 +23,10 @@
 #include <zlib.h>
 #endif
 
-#include "filter/filter.h"
-#include "inflate/inflate.h"
+#include "decode/decode.h"
+#include "decode/inflate.h"
 #include "../tests/inflate_bitserial.h"
-#include "lzw/lzw.h"
+#include "decode/lzw.h"
 
 using namespace pdftext;
 

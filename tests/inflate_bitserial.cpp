@@ -6,7 +6,7 @@
 
 #include "inflate_bitserial.h"
 
-#include "inflate/inflate.h"
+#include "decode/inflate.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api.h"
+#include "face/api.h"
 #include "pdf_builder.h"
 #include "text/text.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "doc/doc.h"
-#include "filter/filter.h"
+#include "loader/doc.h"
+#include "decode/decode.h"
 #include "pdf_builder.h"
 
 #ifdef HAVE_ZLIB

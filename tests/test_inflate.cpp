@@ -1,7 +1,7 @@
 // Inflate decoder: hand-built streams for the format's corner cases and for
 // damaged data, and (with zlib) a differential test against zlib's inflate.
 
-#include "inflate/inflate.h"
+#include "decode/inflate.h"
 #include "inflate_bitserial.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "doc/doc.h"
-#include "doc/kwlist.h"
+#include "loader/doc.h"
+#include "syntax/kwlist.h"
 #include "pdf_builder.h"
 #include "pdftext.h"
 

@@ -2,7 +2,7 @@
 // through an encoder written here (PDF flavour: codes of 9 to 12 bits, most
 // significant bit first, early change).
 
-#include "lzw/lzw.h"
+#include "decode/lzw.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/filter.h"
+#include "decode/decode.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "doc/doc.h"
-#include "filter/filter.h"
+#include "loader/doc.h"
+#include "decode/decode.h"
 
 namespace pdftext {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/filter.h"
+#include "decode/decode.h"
 #include "text/text.h"
 
 namespace pdftext {

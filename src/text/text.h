@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "doc/doc.h"
-#include "filter/filter.h"
+#include "loader/doc.h"
+#include "decode/decode.h"
 #include "font/font.h"
 #include "syntax/syntax.h"
 

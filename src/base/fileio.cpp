@@ -6,7 +6,7 @@
 // converted to UTF-16 and opened with _wfopen; any other path (plain ASCII,
 // or bytes that are not UTF-8, which can only mean the ANSI code page) goes
 // to fopen unchanged.
-#include "api.h"
+#include "base/base.h"
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN

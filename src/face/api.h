@@ -7,19 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "base/base.h"
+
 namespace pdftext {
 
 struct doc;
-
-// Formats the message into the calling thread's last-error text (cut to
-// 1023 bytes, always NUL-terminated).
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void set_error(const char* fmt, ...);
-
-// Empties the calling thread's last-error text.
-void clear_error();
 
 // Runs body and turns any escaping exception into the library's message
 // and the failure value, so that nothing crosses the C boundary.
@@ -51,8 +43,5 @@ char* join_pages_alloc(const doc& d, size_t* len, size_t limit = DOC_TEXT_LIMIT)
 // lower-cased; the query cut to 255 bytes), at most max_hits of them.  A
 // query that normalises to nothing matches no page.
 std::vector<int> search_pages(const doc& d, const char* query, size_t max_hits);
-
-// fopen for the paths the exports take (UTF-8 byte strings).
-FILE* file_open(const char* path, const char* mode);
 
 }  // namespace pdftext

@@ -1,5 +1,5 @@
 // The document model: the loaded file, its object table and page list.
-#include "doc.h"
+#include "loader/doc.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Stream filter chain: the decoded bytes of one stream object.
 #pragma once
 
-#include "doc/doc.h"
+#include "loader/doc.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

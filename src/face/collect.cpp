@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "api.h"
-#include "doc/doc.h"
+#include "face/api.h"
+#include "loader/doc.h"
 #include "text/text.h"
 
 namespace pdftext {

@@ -5,7 +5,7 @@
 // code width grows one code before the table would need it, that is once
 // the next free entry plus one reaches 512, 1024 and 2048.
 
-#include "lzw/lzw.h"
+#include "decode/lzw.h"
 
 namespace pdftext {
 namespace {

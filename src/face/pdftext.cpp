@@ -7,14 +7,13 @@
 // sees what it always did.
 #include "pdftext.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "api.h"
-#include "doc/doc.h"
+#include "face/api.h"
+#include "loader/doc.h"
 #include "text/text.h"
 
 namespace {
@@ -44,7 +43,6 @@ struct search_slot {
     ~search_slot() { free(text); }
 };
 
-thread_local char g_err[1024];
 thread_local result_slot g_result;
 thread_local search_slot g_search;
 
@@ -78,35 +76,22 @@ void write_answer(char* out, const std::vector<int>& hits) {
 
 }  // namespace
 
-namespace pdftext {
-
-void set_error(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(g_err, sizeof g_err, fmt, ap);
-    va_end(ap);
-}
-
-void clear_error() { g_err[0] = 0; }
-
-}  // namespace pdftext
-
 using pdftext::guarded;
 using pdftext::set_error;
 
 extern "C" {
 
 PDFTEXT_API int pdftext_init(void) {
-    g_err[0] = 0;
+    pdftext::clear_error();
     return 1;
 }
 
 PDFTEXT_API void pdftext_cleanup(void) {
-    g_err[0] = 0;
+    pdftext::clear_error();
     g_result.reset(nullptr);
 }
 
-PDFTEXT_API const char* pdftext_last_error(void) { return g_err; }
+PDFTEXT_API const char* pdftext_last_error(void) { return pdftext::last_error(); }
 
 PDFTEXT_API int pdftext_page_count(const char* path) {
     return guarded(-1, [&]() -> int {
@@ -177,14 +162,14 @@ PDFTEXT_API int pdftext_to_file(const char* path, const char* out_path) {
             set_error("write error on %s", out_path);
             return 0;
         }
-        g_err[0] = 0;
+        pdftext::clear_error();
         return 1;
     });
 }
 
 PDFTEXT_API const char* pdftext_search(const char* path, const char* query) {
     // A message after the call means this call failed.
-    g_err[0] = 0;
+    pdftext::clear_error();
     char* answer = g_search.get();
     static const char* const empty_static = EMPTY_ANSWER;
     if (!answer) {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "api.h"
-#include "doc.h"
-#include "kwlist.h"
+#include "base/base.h"
+#include "loader/doc.h"
+#include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

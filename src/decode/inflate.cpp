@@ -16,7 +16,7 @@
 // data likewise ends decoding with its intact prefix.  Only a full output
 // block is reported as such, so that the caller can retry with a larger one.
 
-#include "inflate/inflate.h"
+#include "decode/inflate.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "api.h"
-#include "doc/doc.h"
+#include "face/api.h"
+#include "loader/doc.h"
 #include "pdftext.h"
 #include "text/text.h"
 

@@ -2,7 +2,7 @@
 // LZW have modules of their own; ASCIIHex, ASCII85 and RunLength are here.
 // Every stage's output is bounded by STREAM_LIMIT: a stage that would pass
 // it fails the stream.
-#include "filter.h"
+#include "decode/decode.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "inflate/inflate.h"
-#include "lzw/lzw.h"
+#include "decode/inflate.h"
+#include "decode/lzw.h"
 
 namespace pdftext {
 

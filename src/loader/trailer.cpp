@@ -4,8 +4,8 @@
 // through the sections.
 #include <cstring>
 
-#include "doc.h"
-#include "kwlist.h"
+#include "loader/doc.h"
+#include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

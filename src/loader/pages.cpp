@@ -2,9 +2,9 @@
 // it depth first into the page list.
 #include <cstring>
 
-#include "api.h"
-#include "doc.h"
-#include "kwlist.h"
+#include "base/base.h"
+#include "loader/doc.h"
+#include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

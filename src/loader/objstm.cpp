@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "doc.h"
-#include "inflate/inflate.h"
+#include "loader/doc.h"
+#include "decode/inflate.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {

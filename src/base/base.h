@@ -1,0 +1,64 @@
+// The bottom of the library, usable from every layer: the thread's message,
+// the outcome of fallible steps, owners of malloc'ed blocks, and opening
+// files by UTF-8 path.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace pdftext {
+
+// --- outcomes ---------------------------------------------------------------
+//
+// Every internal step that can fail returns one of these; nothing inside the
+// library throws on purpose.  The containers of the standard library throw
+// std::bad_alloc, which the step that owns them turns into no_memory with
+// no_throw.  Damaged input is not a failure: it reduces the output.
+enum class status {
+    ok,         // done
+    failed,     // refused; the step wrote the thread's message
+    no_memory,  // memory ran out; the Face writes "out of memory"
+    cut_short,  // done, but a limit dropped part of the result
+};
+
+// Runs body (which returns a status) and turns std::bad_alloc into no_memory.
+template <typename F>
+status no_throw(F body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return status::no_memory;
+    }
+}
+
+// --- the thread's message ----------------------------------------------------
+
+// Formats the message into the calling thread's last-error text (cut to
+// 1023 bytes, always NUL-terminated).
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void set_error(const char* fmt, ...);
+// Empties the calling thread's last-error text.
+void clear_error();
+// The calling thread's last-error text (never null).
+const char* last_error();
+
+// --- owners of malloc'ed blocks ----------------------------------------------
+
+struct free_deleter {
+    void operator()(void* p) const { free(p); }
+};
+// A malloc'ed block that frees itself.  Blocks leave the library through the
+// C interface with release(); the caller frees them with pdftext_free.
+template <typename T>
+using c_ptr = std::unique_ptr<T, free_deleter>;
+
+// --- files --------------------------------------------------------------------
+
+// fopen for the paths the exports take (UTF-8 byte strings).
+FILE* file_open(const char* path, const char* mode);
+
+}  // namespace pdftext

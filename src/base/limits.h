@@ -1,0 +1,124 @@
+// Every limit the library keeps, in one place, with why it is what it is.
+// Real documents stay far inside each; they are there so that hostile files
+// cannot crash, hang or exhaust memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pdftext {
+
+// --- input ---------------------------------------------------------------------
+
+// Offsets are 32-bit ints: a file of 2 GiB or more cannot be addressed.
+constexpr int64_t FILE_LIMIT = 0x7FFFFFFF;
+// Highest object number given a slot in the per-number tables: the tables
+// are sized by it, so a single object numbered 2^31 must not cost 8 GiB.
+constexpr int32_t MAX_OBJ_NUM = 0x7FFFFF;
+// Cross-reference streams followed through /Prev: real files have a few
+// incremental updates; a /Prev cycle must end.
+constexpr int MAX_XREF_STREAMS = 32;
+
+// --- object streams --------------------------------------------------------------
+
+// Raw bytes of one object stream (2^28): far above any real one.
+constexpr int64_t OBJSTM_RAW_LIMIT = int64_t(1) << 28;
+// Decoded bytes of one object stream, as for any other stream.
+constexpr uint64_t OBJSTM_BLOCK_LIMIT = uint64_t(256) << 20;
+// Decoded object-stream bytes one document keeps.  They hold only small
+// dictionaries and arrays: 1 GiB would be tens of millions of objects,
+// which no real file has, so a file of object-stream bombs cannot claim
+// 1000 times its size.
+constexpr uint64_t OBJSTM_TOTAL_LIMIT = uint64_t(1) << 30;
+// Members of one object stream; /N is read from the file and sizes a table.
+constexpr int MAX_MEMBERS = 100000;
+// Bytes of one member: members are dictionaries and arrays, not content.
+constexpr int MAX_MEMBER_LEN = 0x100000;
+
+// --- stream decoding ------------------------------------------------------------
+
+// Bytes one stream's raw data or any one filter stage may hold.
+constexpr uint64_t STREAM_LIMIT = uint64_t(256) << 20;
+// The inflate decoder refuses output blocks above 1 GiB (STREAM_LIMIT is
+// well below it; the check guards direct callers).
+constexpr uint64_t INFLATE_CAP_LIMIT = uint64_t(1) << 30;
+// Characters of a stream's /Filter names: a real chain is a few names.
+constexpr int FILTER_NAMES_ROOM = 224;
+
+// --- the work of one call -------------------------------------------------------
+
+// The work one export call may spend on a document: bytes written by the
+// stream decoders (retries and failed attempts included), bytes of
+// resource dictionaries scanned, and bytes of page text made.  Pages that
+// share a decompression bomb, a huge dictionary or a text bomb would
+// otherwise cost their count times its size.  4 GiB is twice what one
+// page's content may cost; 16 bytes per byte of the file leaves real
+// documents, which spend a small fraction, untouched.
+constexpr uint64_t WORK_BASE = uint64_t(4) << 30;
+constexpr uint64_t WORK_PER_FILE_BYTE = 16;
+
+// --- page content ----------------------------------------------------------------
+
+// Bytes of the joined content of one page or form, so that every content
+// length fits an int.
+constexpr uint64_t CONTENT_LIMIT = uint64_t(1) << 30;
+// Bytes the decoders may write for the parts of one page's content,
+// retries and failed parts included: 64 parts that each inflate to nearly
+// the stream limit would otherwise cost 16 GiB of work for at most
+// CONTENT_LIMIT bytes.  Real pages decode a few MiB.
+constexpr uint64_t CONTENT_WORK_LIMIT = 2 * CONTENT_LIMIT;
+// Parts of a /Contents array: real pages have a handful.
+constexpr int MAX_PARTS = 64;
+// Parents followed for inherited resources: real page trees are shallow,
+// and a /Parent cycle must end.
+constexpr int MAX_PARENT_STEPS = 63;
+// Resource dictionaries and fonts one page registers: a page with more is
+// hostile; later ones are ignored.
+constexpr int MAX_RES = 16;
+constexpr int MAX_FONTS = 32;
+// Graphics states saved by q whose font and spacing Q restores; deeper
+// saves still count, so Q pairs up.
+constexpr int MAX_Q = 32;
+// A Do is followed while form_depth is at most this, so the page plus
+// eight nested forms can be interpreted at once; forms calling forms
+// 128 wide would otherwise run 128^depth times.
+constexpr int MAX_FORM_DEPTH = 7;
+constexpr int INTERP_LEVELS = MAX_FORM_DEPTH + 2;
+// Operands kept before an operator: no text operator takes more than six.
+constexpr int OPERAND_LIMIT = 32;
+
+// --- text --------------------------------------------------------------------------
+
+// Bytes of one page's text.  Appends that would pass it are dropped (only
+// hostile ToUnicode sequences get there), so a page's text length always
+// fits an int.
+constexpr uint64_t TEXT_LIMIT = uint64_t(1) << 30;
+// Bytes of the joined text of a document, so that its length fits an int
+// as a page's does.  Pages sharing one huge content stream could otherwise
+// ask for their count times a page's limit.
+constexpr size_t DOC_TEXT_LIMIT = 0x7FFFFFFF;
+// Pages a one-call search reports: its answer is a fixed block.
+constexpr int SEARCH_HITS_LIMIT = 4096;
+// Bytes of a search phrase that count: longer phrases are cut.
+constexpr size_t SEARCH_PHRASE_LIMIT = 255;
+
+// --- resources and fonts -----------------------------------------------------------
+
+// Names one /Font or /XObject dictionary gives, and the bytes of each name:
+// real pages use a few dozen short names.
+constexpr int NAME_SLOTS = 128;
+constexpr int NAME_LEN = 64;
+// Bytes a font's ToUnicode or encoding CMap may decode to: a full two-byte
+// code space of long sequences takes a few MiB of text.
+constexpr uint64_t CMAP_STREAM_LIMIT = uint64_t(16) << 20;
+// ToUnicode sequence slots one font holds (16 MiB): a full code space of
+// 16-point sequences needs 65536 * 17 slots.  Sequences beyond are dropped.
+constexpr int32_t TU_POOL_MAX = 1 << 22;
+// Codes (or CIDs) that the ranges of one CMap (or one /W array) may write:
+// 16 times the code space.  Ranges past it store nothing.
+constexpr int64_t RANGE_BUDGET = int64_t(16) * 65536;
+// Bytes of font tables one document caches; past it fonts are parsed per
+// page, so very many large ToUnicode maps cost no more than a page holds.
+constexpr uint64_t FONT_CACHE_LIMIT = uint64_t(256) << 20;
+
+}  // namespace pdftext
