@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "font/font.h"
-#include "text/text.h"
+#include "text/testing.h"
 
 using namespace pdftext;
 
@@ -58,7 +58,6 @@ void check_store(const font& f) {
 
 struct font_guard {
     font f;
-    ~font_guard() { font_release(&f); }
 };
 
 }  // namespace

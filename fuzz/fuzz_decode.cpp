@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef HAVE_ZLIB
@@ -27,6 +28,7 @@
 #include "decode/inflate.h"
 #include "../tests/inflate_bitserial.h"
 #include "decode/lzw.h"
+#include "loader/doc.h"
 
 using namespace pdftext;
 
@@ -54,25 +56,21 @@ const char* const FILTER_VALUES[] = {
 };
 const size_t N_VALUES = sizeof FILTER_VALUES / sizeof FILTER_VALUES[0];
 
-struct freer {
-    uint8_t* p = nullptr;
-    ~freer() { free(p); }
-};
-
 // A decoder with a fixed block: inflate_decompress or lzw_decompress.
 using decoder = int (*)(const uint8_t*, uint64_t, uint8_t*, uint64_t, uint64_t*);
 
-// Runs `dec` with capacity `cap`; checks the reported length and, when the
-// full decoded bytes are known, that the result agrees with them.
-void with_capacity(decoder dec, int full_code, const uint8_t* d, size_t n, uint64_t cap,
+// Runs `dec` (whose results include `ok_code` and `full_code`) with
+// capacity `cap`; checks the reported length and, when the full decoded
+// bytes are known, that the result agrees with them.
+void with_capacity(decoder dec, int ok_code, int full_code, const uint8_t* d, size_t n, uint64_t cap,
                    const uint8_t* want, uint64_t want_len, bool known) {
     std::vector<uint8_t> out((size_t)cap + 1);
     uint64_t len = 0;
     int r = dec(d, n, out.data(), cap, &len);
-    if (r == 0) check(len <= cap, "decoder reports more bytes than its block holds");
+    if (r == ok_code) check(len <= cap, "decoder reports more bytes than its block holds");
     if (!known) return;
     if (want_len <= cap) {
-        check(r == 0, "a block that holds the decoded bytes is refused");
+        check(r == ok_code, "a block that holds the decoded bytes is refused");
         check(len == want_len && memcmp(out.data(), want, (size_t)len) == 0,
               "a different block size decodes different bytes");
     } else {
@@ -97,15 +95,21 @@ void decode_doc(uint8_t choice, const uint8_t* d, size_t n) {
     e.endobj_off = (int32_t)file.size() - 7;
     e.has_stream = 1;
 
-    buf out{};
-    int r = decode_stream((const uint8_t*)file.data(), (int)file.size(), e, &out);
-    if (r == 1) {
+    // The document owns a malloc'ed copy of the file; no loading is needed
+    // to decode the one entry.
+    doc dc;
+    dc.data = (uint8_t*)malloc(file.size());
+    check(dc.data != nullptr, "out of memory");
+    memcpy(dc.data, file.data(), file.size());
+    dc.size = (int32_t)file.size();
+
+    buf out;
+    if (decode_stream(&dc, e, &out) == status::ok) {
         check(out.data != nullptr && out.data[out.len] == 0, "decoded stream not NUL-terminated");
         check(out.len <= STREAM_LIMIT, "decoded stream above the stream limit");
     } else {
         check(out.data == nullptr && out.len == 0, "failed decode leaves bytes");
     }
-    buf_free(&out);
 }
 
 }  // namespace
@@ -118,45 +122,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = size - 2;
 
     // Every filter by name; Flate and LZW give the reference bytes.
-    freer flate, lzw;
+    buf flate, lzw;
     uint64_t flate_len = 0, lzw_len = 0;
     bool flate_ok = false, lzw_ok = false;
     for (const char* name : FILTER_NAMES) {
-        uint8_t* res = nullptr;
-        uint64_t res_len = 0;
+        buf res;
         bool known = true;
-        bool ok = run_filter(name, d, n, &res, &res_len, &known);
+        bool ok = run_filter(name, d, n, &res, &known, nullptr);
         if (!known) {
-            check(!ok && res == nullptr, "unknown filter produced output");
+            check(!ok && res.data == nullptr, "unknown filter produced output");
             continue;
         }
         if (!ok) {
-            check(res == nullptr, "failed filter returned a block");
+            check(res.data == nullptr, "failed filter returned a block");
             continue;
         }
-        check(res != nullptr && res_len <= STREAM_LIMIT, "filter output above the stream limit");
-        if (!strcmp(name, "FlateDecode") && !flate.p) {
-            flate.p = res;
-            flate_len = res_len;
+        check(res.data != nullptr && res.len <= STREAM_LIMIT, "filter output above the stream limit");
+        if (!strcmp(name, "FlateDecode") && !flate.data) {
+            flate_len = res.len;
+            flate = std::move(res);
             flate_ok = true;
-        } else if (!strcmp(name, "LZWDecode") && !lzw.p) {
-            lzw.p = res;
-            lzw_len = res_len;
+        } else if (!strcmp(name, "LZWDecode") && !lzw.data) {
+            lzw_len = res.len;
+            lzw = std::move(res);
             lzw_ok = true;
-        } else {
-            free(res);
         }
     }
 
     // The decoders with small blocks and with blocks of exactly the size.
-    with_capacity(inflate_decompress, INF_FULL, d, n, small, flate.p, flate_len, flate_ok);
-    with_capacity(lzw_decompress, -1, d, n, small, lzw.p, lzw_len, lzw_ok);
-    if (flate_ok) with_capacity(inflate_decompress, INF_FULL, d, n, flate_len, flate.p, flate_len, true);
-    if (lzw_ok) with_capacity(lzw_decompress, -1, d, n, lzw_len, lzw.p, lzw_len, true);
+    with_capacity(inflate_decompress, INF_OK, INF_FULL, d, n, small, flate.data, flate_len, flate_ok);
+    with_capacity(lzw_decompress, LZW_OK, LZW_FULL, d, n, small, lzw.data, lzw_len, lzw_ok);
+    if (flate_ok)
+        with_capacity(inflate_decompress, INF_OK, INF_FULL, d, n, flate_len, flate.data, flate_len, true);
+    if (lzw_ok) with_capacity(lzw_decompress, LZW_OK, LZW_FULL, d, n, lzw_len, lzw.data, lzw_len, true);
     if (flate_ok && flate_len > 0)
-        with_capacity(inflate_decompress, INF_FULL, d, n, flate_len - 1, flate.p, flate_len, true);
+        with_capacity(inflate_decompress, INF_OK, INF_FULL, d, n, flate_len - 1, flate.data, flate_len, true);
     if (lzw_ok && lzw_len > 0)
-        with_capacity(lzw_decompress, -1, d, n, lzw_len - 1, lzw.p, lzw_len, true);
+        with_capacity(lzw_decompress, LZW_OK, LZW_FULL, d, n, lzw_len - 1, lzw.data, lzw_len, true);
 
     // The table-driven inflate against the bit-serial reference: the same
     // result and the same bytes for every input and block size, damaged
@@ -178,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uLongf zlen = (uLongf)z.size();
         if (n > 0 && uncompress(z.data(), &zlen, d, (uLong)n) == Z_OK) {
             check(flate_ok, "inflate refuses a stream zlib accepts");
-            check(flate_len == zlen && memcmp(flate.p, z.data(), zlen) == 0,
+            check(flate_len == zlen && memcmp(flate.data, z.data(), zlen) == 0,
                   "inflate and zlib disagree");
         }
     }

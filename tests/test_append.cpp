@@ -28,15 +28,15 @@ TEST(Append, AtTheEndOfTheBlock) {
         {0, "ab", "c", 0x100000, "no block yet: the first is 1 MiB"},
     };
     for (auto& c : cases) {
-        buf_owner o;
+        buf o;
         if (c.reserve) {
-            ASSERT_TRUE(buf_reserve(&o.b, c.reserve));
+            ASSERT_TRUE(buf_reserve(&o, c.reserve));
         }
-        ASSERT_NE(buf_bytes(&o.b, c.first.data(), c.first.size()), nullptr) << c.why;
-        ASSERT_NE(buf_bytes(&o.b, c.second.data(), c.second.size()), nullptr) << c.why;
-        EXPECT_EQ(text(o.b), c.first + c.second) << c.why;
-        EXPECT_EQ(o.b.cap, c.cap) << c.why;
-        EXPECT_EQ(o.b.data[o.b.len], 0) << c.why << ": always terminated";
+        ASSERT_NE(buf_bytes(&o, c.first.data(), c.first.size()), nullptr) << c.why;
+        ASSERT_NE(buf_bytes(&o, c.second.data(), c.second.size()), nullptr) << c.why;
+        EXPECT_EQ(text(o), c.first + c.second) << c.why;
+        EXPECT_EQ(o.cap, c.cap) << c.why;
+        EXPECT_EQ(o.data[o.len], 0) << c.why << ": always terminated";
     }
 }
 
@@ -53,18 +53,18 @@ TEST(Append, OneByteAtTheEndOfTheBlock) {
         {0, 1, 0x100000, "no block: 1 MiB"},
     };
     for (auto& c : cases) {
-        buf_owner o;
+        buf o;
         if (c.reserve) {
-            ASSERT_TRUE(buf_reserve(&o.b, c.reserve));
+            ASSERT_TRUE(buf_reserve(&o, c.reserve));
         }
         std::string want;
         for (int i = 0; i < c.bytes; i++) {
-            buf_byte(&o.b, uint8_t('a' + i % 26));
+            buf_byte(&o, uint8_t('a' + i % 26));
             want += char('a' + i % 26);
         }
-        EXPECT_EQ(text(o.b), want) << c.why;
-        EXPECT_EQ(o.b.cap, c.cap) << c.why;
-        EXPECT_EQ(o.b.data[o.b.len], 0) << c.why;
+        EXPECT_EQ(text(o), want) << c.why;
+        EXPECT_EQ(o.cap, c.cap) << c.why;
+        EXPECT_EQ(o.data[o.len], 0) << c.why;
     }
 }
 
@@ -86,15 +86,15 @@ TEST(Append, LiteralStringsInRuns) {
         {"(a)(b)", "a", 1, 3, "ends at the first closing parenthesis"},
     };
     for (auto& c : cases) {
-        buf_owner o;
+        buf o;
         const std::string held(58, 'x');
-        ASSERT_TRUE(buf_reserve(&o.b, 64));
-        buf_bytes(&o.b, held.data(), held.size());
+        ASSERT_TRUE(buf_reserve(&o, 64));
+        buf_bytes(&o, held.data(), held.size());
         int resume = -1;
-        EXPECT_EQ(parse_literal_string2((const uint8_t*)c.in.data(), (int)c.in.size(), 0, &o.b, &resume), c.ret)
+        EXPECT_EQ(parse_literal_string2((const uint8_t*)c.in.data(), (int)c.in.size(), 0, &o, &resume), c.ret)
             << c.why;
-        EXPECT_EQ(text(o.b), held + c.want) << c.why;
-        EXPECT_EQ(o.b.data[o.b.len], 0) << c.why;
+        EXPECT_EQ(text(o), held + c.want) << c.why;
+        EXPECT_EQ(o.data[o.len], 0) << c.why;
         EXPECT_EQ(resume, c.resume) << c.why;
     }
 }

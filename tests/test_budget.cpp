@@ -17,18 +17,19 @@ using namespace pdftext;
 
 namespace {
 
+// A document and its context, which keeps the fonts parsed between calls.
 struct loaded {
     doc d;
+    doc_context ctx{d};
     explicit loaded(const std::string& bytes) {
         uint8_t* data = (uint8_t*)malloc(bytes.size());
         memcpy(data, bytes.data(), bytes.size());
-        if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != 0) ADD_FAILURE() << "load failed";
+        if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != status::ok) ADD_FAILURE() << "load failed";
     }
-    std::string page(int index, work_budget* w = nullptr) const {
-        char* t = extract_page(&d, index, w);
-        std::string s = t ? t : "<null>";
-        free(t);
-        return s;
+    std::string page(int index, work_budget* w = nullptr) {
+        buf t;
+        if (extract_page(ctx, index, &t, w) != status::ok) return "<null>";
+        return std::string((const char*)t.data, t.len);
     }
 };
 
@@ -111,9 +112,7 @@ TEST(WorkBudget, CutShortCallsLeaveNoTrace) {
 }
 
 TEST(WorkBudget, DefaultScalesWithTheFile) {
-    doc d;
-    d.size = 1000;
-    EXPECT_EQ(work_budget(d).limit, (4ull << 30) + 16000u);
+    EXPECT_EQ(work_budget::for_file(1000).limit, (4ull << 30) + 16000u);
 }
 
 TEST(HeldContent, FormsStayWithinTheContentLimit) {
@@ -177,10 +176,9 @@ TEST(DocumentText, PagesPastTheLimitCountAsEmpty) {
     };
     for (const row& r : rows) {
         size_t len = 0;
-        char* t = join_pages_alloc(l.d, &len, r.limit);
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(std::string(t, len), r.out) << r.why;
-        EXPECT_EQ(strlen(t), len);
-        free(t);
+        c_ptr<char> t;
+        ASSERT_EQ(join_pages(l.ctx, &t, &len, r.limit), status::ok);
+        EXPECT_EQ(std::string(t.get(), len), r.out) << r.why;
+        EXPECT_EQ(strlen(t.get()), len);
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "font/font.h"
+#include "font/testing.h"
 
 using namespace pdftext;
 
@@ -30,15 +30,11 @@ cps lookup(const font& f, uint32_t code) {
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 16);
     EXPECT_LE(p + n, f.tu_pool_len - 1);
-    return cps(f.tu_pool + p + 1, f.tu_pool + p + 1 + n);
+    return cps(f.tu_pool.get() + p + 1, f.tu_pool.get() + p + 1 + n);
 }
 
 struct font_guard {
     font f;
-    font_guard() = default;
-    font_guard(const font_guard&) = delete;
-    font_guard& operator=(const font_guard&) = delete;
-    ~font_guard() { font_release(&f); }
 };
 
 void read(font* f, const std::string& cmap) { read_tounicode(f, u8(cmap), (int)cmap.size()); }

@@ -20,7 +20,7 @@ namespace {
 int load(const std::string& bytes, doc* d) {
     uint8_t* p = (uint8_t*)malloc(bytes.size());
     memcpy(p, bytes.data(), bytes.size());
-    return doc_load_bytes(p, (int32_t)bytes.size(), "mem.pdf", d);
+    return doc_load_bytes(p, (int32_t)bytes.size(), "mem.pdf", d) == status::ok ? 0 : -1;
 }
 
 const std::string CATP = "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [] >> endobj\n";
@@ -34,14 +34,13 @@ std::string decode(const std::string& dict, const std::string& data) {
     if (load(s, &d) != 0) return "<load failed>";
     const obj_entry* e = doc_find(&d, 5);
     if (!e) return "<no object>";
-    buf out{};
-    if (!decode_stream(d.data, d.size, *e, &out)) return "<fail>";
+    buf out;
+    if (decode_stream(&d, *e, &out) != status::ok) return "<fail>";
     std::string r((const char*)out.data, out.len);
     EXPECT_EQ(out.data[out.len], 0) << "decoded bytes are terminated";
     // Pages read many small streams: each must cost its size, not a block
     // of 1 MiB.
     EXPECT_EQ(out.cap, out.len + 1) << "decoded bytes are held at their own size";
-    buf_free(&out);
     return r;
 }
 
@@ -83,11 +82,10 @@ TEST(Filter, SimpleStages) {
 TEST(Filter, NoStreamLeavesBufferUntouched) {
     doc d;
     ASSERT_EQ(load(CATP + "5 0 obj << /A 1 >> endobj\n", &d), 0);
-    buf out{};
+    buf out;
     buf_bytes(&out, "keep", 4);
-    EXPECT_EQ(decode_stream(d.data, d.size, *doc_find(&d, 5), &out), 0);
+    EXPECT_EQ(decode_stream(&d, *doc_find(&d, 5), &out), status::failed);
     EXPECT_EQ(std::string((const char*)out.data, out.len), "keep");
-    buf_free(&out);
 }
 
 TEST(Filter, FilterListRoom) {

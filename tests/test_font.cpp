@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/tables.h"
-#include "font/font.h"
+#include "font/testing.h"
 #include "pdf_builder.h"
 
 using namespace pdftext;
@@ -63,7 +63,7 @@ void parse(const std::string& font_dict, const std::vector<xo>& extra, font* f, 
     ASSERT_NE(p, nullptr);
     memcpy(p, pdf.data(), pdf.size());
     doc d;
-    ASSERT_EQ(doc_load_bytes(p, (int32_t)pdf.size(), "font.pdf", &d), 0);
+    ASSERT_EQ(doc_load_bytes(p, (int32_t)pdf.size(), "font.pdf", &d), status::ok);
     const obj_entry* e = doc_find(&d, num);
     ASSERT_NE(e, nullptr);
     font_parse(&d, *e, f);
@@ -71,10 +71,6 @@ void parse(const std::string& font_dict, const std::vector<xo>& extra, font* f, 
 
 struct font_guard {
     font f;
-    font_guard() = default;
-    font_guard(const font_guard&) = delete;
-    font_guard& operator=(const font_guard&) = delete;
-    ~font_guard() { font_release(&f); }
 };
 
 std::vector<int32_t> tu_lookup(const font& f, uint32_t code) {
@@ -83,7 +79,7 @@ std::vector<int32_t> tu_lookup(const font& f, uint32_t code) {
     if (v == 0) return {};
     if (v > 0) return {v};
     int32_t p = (int32_t)((uint32_t)v & 0x7FFFFFFFu);
-    return std::vector<int32_t>(f.tu_pool + p + 1, f.tu_pool + p + 1 + f.tu_pool[p]);
+    return std::vector<int32_t>(f.tu_pool.get() + p + 1, f.tu_pool.get() + p + 1 + f.tu_pool[p]);
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -97,31 +93,31 @@ const std::string TT = "/Type /Font /Subtype /TrueType ";
 
 }  // namespace
 
-TEST(FontRecord, Release) {
+TEST(FontRecord, ResetFreesOnlyWhatItOwns) {
     font f;
-    font_release(&f);  // empty: nothing to free
     EXPECT_EQ(f.kind, 2);
     EXPECT_EQ(f.default_width, 1000);
 
     f.widths = helvetica_widths;  // built-in, not owned
     f.kind = 0;
     int16_t before = helvetica_widths[0x41];
-    font_release(&f);
+    f = font{};
     EXPECT_EQ(helvetica_widths[0x41], before);
     EXPECT_EQ(f.widths, nullptr);
 
-    f.widths = (int16_t*)calloc(256, sizeof(int16_t));
-    f.widths_owned = 1;
-    f.differences = (uint16_t*)calloc(256, sizeof(uint16_t));
-    f.cid_widths = (int16_t*)calloc(4, sizeof(int16_t));
+    // Owned tables go with the record that holds them (the leak checker of
+    // the sanitizer build sees any left behind).
+    f.own_widths.reset((int16_t*)calloc(256, sizeof(int16_t)));
+    f.widths = f.own_widths.get();
+    f.differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
     int32_t cp = 0x41, seq[2] = {1, 2};
     tu_set(&f, 1, &cp, 1);
     tu_set(&f, 2, seq, 2);
-    font_release(&f);
-    font_release(&f);  // reset in between: nothing freed twice
+    font g = std::move(f);
     EXPECT_EQ(f.tu_index, nullptr);
-    EXPECT_EQ(f.tu_pool_cap, 0);
-    EXPECT_EQ(f.widths_owned, 0);
+    EXPECT_EQ(g.tu_pool_cap, 256) << "moved, not copied";
+    g = font{};
+    EXPECT_EQ(g.tu_pool, nullptr);
 }
 
 TEST(FontParse, ResetsAndNeedsADictionary) {
@@ -236,11 +232,11 @@ TEST(FontParse, ClassificationAndWidths) {
             break;
         case STD:
             EXPECT_EQ(f.widths, r.table) << r.why;
-            EXPECT_EQ(f.widths_owned, 0) << r.why;
+            EXPECT_EQ(f.own_widths, nullptr) << r.why;
             break;
         case OWNED:
             ASSERT_NE(f.widths, nullptr) << r.why;
-            EXPECT_EQ(f.widths_owned, 1) << r.why;
+            EXPECT_EQ(f.widths, f.own_widths.get()) << r.why;
             for (int c = 0; c < 256; c++) {
                 int want = 0;
                 for (const auto& v : r.values)

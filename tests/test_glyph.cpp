@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
+#include "text/testing.h"
 
 using namespace pdftext;
 
@@ -18,11 +18,9 @@ std::string text_of(const interp_state& st) {
 }
 
 std::string utf8(uint32_t cp) {
-    buf b{};
+    buf b;
     utf8_emit(&b, cp);
-    std::string s = b.data ? std::string((const char*)b.data, (size_t)b.len) : "";
-    buf_free(&b);
-    return s;
+    return b.data ? std::string((const char*)b.data, (size_t)b.len) : "";
 }
 
 // A simple font whose every code is `w` thousandths wide, with `a` = 500
@@ -39,6 +37,14 @@ struct simple_font {
         f.widths = widths;
     }
 };
+
+// A malloc'ed copy of a table, as a font record owns its tables.
+template <typename T, size_t N>
+c_ptr<T[]> owned(const T (&a)[N]) {
+    T* p = (T*)malloc(sizeof a);
+    memcpy(p, a, sizeof a);
+    return c_ptr<T[]>(p);
+}
 
 }  // namespace
 
@@ -127,8 +133,9 @@ TEST(EmitGlyphs, SimpleAdvances) {
         st.font_size = r.size;
         st.scale_x = r.scale_x;
         st.hscale = r.hscale;
-        font f = sf.f;
-        if (r.no_widths) f.widths = nullptr;
+        font f;
+        f.kind = 0;
+        f.widths = r.no_widths ? nullptr : sf.widths;
         emit_glyphs(&st, f, (const uint8_t*)r.s, (int)strlen(r.s));
         EXPECT_DOUBLE_EQ(st.x, r.x_after) << r.why;
         EXPECT_EQ(text_of(st), r.s) << r.why;
@@ -209,7 +216,7 @@ TEST(EmitGlyphs, CompositeCodes) {
         font f;
         f.kind = 1;
         f.one_byte_codes = r.one_byte;
-        f.cid_widths = cw;
+        f.cid_widths = owned(cw);
         f.cid_width_count = 3;
         interp_state st;
         st.font_size = 10;
@@ -244,10 +251,11 @@ TEST(EmitGlyphs, SimpleFontText) {
     };
     for (const row& r : rows) {
         simple_font sf;
-        font f = sf.f;
+        font f;
+        f.widths = sf.widths;
         f.kind = r.kind;
         f.winansi = (uint8_t)r.winansi;
-        if (r.with_diffs) f.differences = diffs;
+        if (r.with_diffs) f.differences = owned(diffs);
         interp_state st;
         st.font_size = 10;
         uint8_t s[2] = {'a', r.b};
@@ -290,9 +298,9 @@ TEST(TuEmit, IndexAndPool) {
     for (const row& r : rows) {
         font f;
         f.kind = 0;
-        f.tu_index = index;
+        f.tu_index = owned(index);
         f.tu_index_size = 128;
-        f.tu_pool = pool;
+        f.tu_pool = owned(pool);
         f.tu_pool_len = 9;
         interp_state st;
         EXPECT_EQ(tu_emit(&st, f, r.code), r.mapped) << r.why;

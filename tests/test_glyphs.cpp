@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/tables.h"
-#include "font/font.h"
+#include "font/testing.h"
 
 using namespace pdftext;
 

@@ -27,9 +27,10 @@ void setup(interp_state* st) {
     const char* names[] = {"F1", "F2", "F1.0", name63.c_str()};
     const int16_t* widths[] = {w500, w250, w1000, w500};
     for (int i = 0; i < 4; i++) {
-        strcpy(st->font_names[i], names[i]);
-        st->fonts[i].kind = 0;
-        st->fonts[i].widths = widths[i];
+        strcpy(st->fonts[i].name, names[i]);
+        st->fonts[i].own.kind = 0;
+        st->fonts[i].own.widths = widths[i];
+        st->fonts[i].f = &st->fonts[i].own;
     }
     st->font_count = 4;
 }
@@ -178,7 +179,7 @@ TEST(Interp, StateAfterOperators) {
         }
         if (r.font_index != keepi) {
             EXPECT_EQ(st.font_index, r.font_index) << r.why;
-            EXPECT_EQ(st.has_font, r.font_index >= 0 ? 1 : 0) << r.why;
+            EXPECT_EQ(st.cur_font != nullptr, r.font_index >= 0) << r.why;
         }
     }
 }

@@ -16,11 +16,11 @@ using testpdf::builder;
 
 namespace {
 
-// Loads bytes as a document; returns doc_load's result.
+// Loads bytes as a document: 0, or -1 when loading fails.
 int load(const std::string& bytes, doc* d) {
     uint8_t* p = (uint8_t*)malloc(bytes.size() ? bytes.size() : 1);
     memcpy(p, bytes.data(), bytes.size());
-    return doc_load_bytes(p, (int32_t)bytes.size(), "mem.pdf", d);
+    return doc_load_bytes(p, (int32_t)bytes.size(), "mem.pdf", d) == status::ok ? 0 : -1;
 }
 
 std::string stream_data(const doc& d, int num) {
@@ -78,10 +78,10 @@ TEST(Load, FileErrors) {
         if (c.path && !*c.path) {
             testpdf::temp_file f(c.bytes);
             want.replace(want.find("%s"), 2, f.path);
-            EXPECT_EQ(doc_load(f.c_str(), &d), -1);
+            EXPECT_EQ(doc_load(f.c_str(), &d), status::failed);
             EXPECT_EQ(std::string(pdftext_last_error()), want);
         } else {
-            EXPECT_EQ(doc_load(c.path, &d), -1);
+            EXPECT_EQ(doc_load(c.path, &d), status::failed);
             EXPECT_EQ(std::string(pdftext_last_error()), want);
         }
         EXPECT_EQ(d.data, nullptr) << "nothing stays allocated";
@@ -306,8 +306,8 @@ TEST(Load, Encrypted) {
 TEST(Load, ReleaseTwice) {
     doc d;
     ASSERT_EQ(load(CATP, &d), 0);
-    doc_free(&d);
-    doc_free(&d);
+    d.reset();
+    d.reset();
     EXPECT_EQ(d.data, nullptr);
     EXPECT_TRUE(d.objs.empty());
 }
@@ -372,7 +372,7 @@ TEST(Load, FilesOf2GiBAreRefused) {
     fputc('x', f);
     fclose(f);
     doc d;
-    EXPECT_EQ(doc_load(path.c_str(), &d), -1);
+    EXPECT_EQ(doc_load(path.c_str(), &d), status::failed);
     EXPECT_EQ(std::string(pdftext_last_error()), "read error on " + path);
     remove(path.c_str());
 }

@@ -32,7 +32,7 @@ decoded lzw_into(const bytes& src, uint64_t cap) {
     std::unique_ptr<uint8_t[]> out(new uint8_t[cap]);
     uint64_t len = 0xdead;
     int rc = lzw_decompress(in.get(), src.size(), out.get(), cap, &len);
-    if (rc != 0) return {rc, {}};
+    if (rc != LZW_OK) return {rc, {}};
     EXPECT_LE(len, cap);
     if (len > cap) len = 0;
     return {rc, bytes(out.get(), out.get() + len)};
@@ -115,29 +115,29 @@ TEST(Lzw, CodeSequences) {
     auto full_end = with(literals(to_full), {{257, 12}}, "");
 
     const std::vector<row> rows = {
-        {"empty input", {}, 0, 16, 0, ""},
-        {"clear, A, B, the new entry AB, end", {{256, 9}, {65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 16, 0, "ABAB"},
-        {"code equal to the next free entry right after the first code", {{65, 9}, {258, 9}, {257, 9}}, 0, 16, 0,
-         "AAA"},
-        {"no end-of-data code: the input's end ends the data", {{65, 9}, {66, 9}, {258, 9}}, 0, 16, 0, "ABAB"},
-        {"a last code cut short is dropped", {{65, 9}, {66, 9}, {67, 9}}, 3, 16, 0, "AB"},
-        {"bytes after end-of-data are ignored", {{65, 9}, {257, 9}, {66, 9}}, 0, 16, 0, "A"},
-        {"output of exactly the block's size", {{65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 4, 0, "ABAB"},
-        {"output one byte larger than the block", {{65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 3, -1, ""},
-        {"a single byte into an empty block", {{65, 9}}, 0, 0, -1, ""},
-        {"two clear codes in a row", {{256, 9}, {256, 9}, {65, 9}, {257, 9}}, 0, 16, 0, "A"},
-        {"after 253 entries (next free 511) codes have 10 bits", w10.first, 0, 1024, 0, w10.second},
-        {"after 765 entries (next free 1023) codes have 11 bits", w11.first, 0, 1024, 0, w11.second},
-        {"after 1789 entries (next free 2047) codes have 12 bits", w12.first, 0, 4096, 0, w12.second},
-        {"a clear code in the middle resets the width to 9", reset.first, 0, 1024, 0, reset.second},
+        {"empty input", {}, 0, 16, LZW_OK, ""},
+        {"clear, A, B, the new entry AB, end", {{256, 9}, {65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 16, LZW_OK, "ABAB"},
+        {"code equal to the next free entry right after the first code", {{65, 9}, {258, 9}, {257, 9}}, 0, 16,
+         LZW_OK, "AAA"},
+        {"no end-of-data code: the input's end ends the data", {{65, 9}, {66, 9}, {258, 9}}, 0, 16, LZW_OK, "ABAB"},
+        {"a last code cut short is dropped", {{65, 9}, {66, 9}, {67, 9}}, 3, 16, LZW_OK, "AB"},
+        {"bytes after end-of-data are ignored", {{65, 9}, {257, 9}, {66, 9}}, 0, 16, LZW_OK, "A"},
+        {"output of exactly the block's size", {{65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 4, LZW_OK, "ABAB"},
+        {"output one byte larger than the block", {{65, 9}, {66, 9}, {258, 9}, {257, 9}}, 0, 3, LZW_FULL, ""},
+        {"a single byte into an empty block", {{65, 9}}, 0, 0, LZW_FULL, ""},
+        {"two clear codes in a row", {{256, 9}, {256, 9}, {65, 9}, {257, 9}}, 0, 16, LZW_OK, "A"},
+        {"after 253 entries (next free 511) codes have 10 bits", w10.first, 0, 1024, LZW_OK, w10.second},
+        {"after 765 entries (next free 1023) codes have 11 bits", w11.first, 0, 1024, LZW_OK, w11.second},
+        {"after 1789 entries (next free 2047) codes have 12 bits", w12.first, 0, 4096, LZW_OK, w12.second},
+        {"a clear code in the middle resets the width to 9", reset.first, 0, 1024, LZW_OK, reset.second},
         // Codes the encoder could not have sent: decoding stops with the
         // bytes before them.
-        {"code above the next free entry", {{65, 9}, {66, 9}, {300, 9}, {65, 9}}, 0, 16, 0, "AB"},
-        {"first code above 255", {{258, 9}, {65, 9}}, 0, 16, 0, ""},
-        {"first code after a clear above 255", {{65, 9}, {256, 9}, {259, 9}, {65, 9}}, 0, 16, 0, "A"},
-        {"all 4096 entries in use and no clear code", full.first, 0, 8192, 0, full.second},
-        {"all 4096 entries in use, then a clear code", full_clear.first, 0, 8192, 0, full_clear.second},
-        {"all 4096 entries in use, then end-of-data", full_end.first, 0, 8192, 0, full_end.second},
+        {"code above the next free entry", {{65, 9}, {66, 9}, {300, 9}, {65, 9}}, 0, 16, LZW_OK, "AB"},
+        {"first code above 255", {{258, 9}, {65, 9}}, 0, 16, LZW_OK, ""},
+        {"first code after a clear above 255", {{65, 9}, {256, 9}, {259, 9}, {65, 9}}, 0, 16, LZW_OK, "A"},
+        {"all 4096 entries in use and no clear code", full.first, 0, 8192, LZW_OK, full.second},
+        {"all 4096 entries in use, then a clear code", full_clear.first, 0, 8192, LZW_OK, full_clear.second},
+        {"all 4096 entries in use, then end-of-data", full_end.first, 0, 8192, LZW_OK, full_end.second},
     };
     for (const row& r : rows) {
         bytes src = pack(r.codes);
@@ -151,7 +151,7 @@ TEST(Lzw, CodeSequences) {
 TEST(Lzw, OutputLengthMayBeNull) {
     bytes src = pack({{65, 9}, {257, 9}});
     uint8_t out[4];
-    EXPECT_EQ(lzw_decompress(src.data(), src.size(), out, sizeof out, nullptr), 0);
+    EXPECT_EQ(lzw_decompress(src.data(), src.size(), out, sizeof out, nullptr), LZW_OK);
     EXPECT_EQ(out[0], 'A');
 }
 
@@ -277,10 +277,10 @@ TEST(Lzw, RoundTrips) {
     for (const row& r : rows) {
         lzw_encoded e = lzw_encode(r.data, r.opts);
         decoded exact = lzw_into(e.data, r.data.size());
-        EXPECT_EQ(exact.rc, 0) << r.why;
+        EXPECT_EQ(exact.rc, LZW_OK) << r.why;
         EXPECT_TRUE(exact.out == r.data) << r.why << ": " << exact.out.size() << " of " << r.data.size();
         if (!r.data.empty()) {
-            EXPECT_EQ(lzw_into(e.data, r.data.size() - 1).rc, -1) << r.why;
+            EXPECT_EQ(lzw_into(e.data, r.data.size() - 1).rc, LZW_FULL) << r.why;
         }
     }
 }
@@ -295,21 +295,21 @@ TEST(Lzw, FullTableWithoutClearStops) {
         ASSERT_GT(e.ends.size(), 3839u);
         size_t kept = e.ends[3838];
         decoded d = lzw_into(e.data, data.size());
-        EXPECT_EQ(d.rc, 0);
+        EXPECT_EQ(d.rc, LZW_OK);
         EXPECT_EQ(d.out.size(), kept);
         EXPECT_TRUE(std::equal(d.out.begin(), d.out.end(), data.begin()));
     }
 }
 
 // Arbitrary bytes decode without reading or writing outside the buffers
-// (sanitizer build) and give either the bytes decoded or -1.
+// (sanitizer build) and give either the bytes decoded or LZW_FULL.
 TEST(Lzw, ArbitraryInput) {
     prng r{10};
     for (int i = 0; i < 3000; i++) {
         bytes src = noise(size_t(r.next() % 3000), r.next());
         uint64_t cap = r.next() % 20000;
         decoded d = lzw_into(src, cap);
-        EXPECT_TRUE(d.rc == 0 || d.rc == -1);
+        EXPECT_TRUE(d.rc == LZW_OK || d.rc == LZW_FULL);
     }
     // Damaged encoder output: the codes before the damaged one still give
     // their bytes.
@@ -322,8 +322,8 @@ TEST(Lzw, ArbitraryInput) {
         size_t intact = 0;
         for (size_t k = 0; k < e.bit_ends.size() && e.bit_ends[k] <= bit; k++) intact = e.ends[k];
         decoded d = lzw_into(t, 2 * data.size());
-        ASSERT_TRUE(d.rc == 0 || d.rc == -1) << "bit " << bit;
-        if (d.rc == 0) {
+        ASSERT_TRUE(d.rc == LZW_OK || d.rc == LZW_FULL) << "bit " << bit;
+        if (d.rc == LZW_OK) {
             EXPECT_GE(d.out.size(), intact) << "bit " << bit;
             EXPECT_TRUE(std::equal(data.begin(), data.begin() + long(std::min(intact, d.out.size())),
                                    d.out.begin()))

@@ -59,11 +59,11 @@ std::string page_text(const std::string& bytes, int index = 0) {
     uint8_t* data = (uint8_t*)malloc(bytes.size());
     memcpy(data, bytes.data(), bytes.size());
     doc d;
-    if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != 0) return "<load failed>";
-    char* t = extract_page(&d, index);
-    std::string s = t ? t : "<null>";
-    free(t);
-    return s;
+    if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != status::ok) return "<load failed>";
+    doc_context c(d);
+    buf t;
+    if (extract_page(c, index, &t) != status::ok) return "<null>";
+    return std::string((const char*)t.data, t.len);
 }
 
 // With F1 at size 10, "a" ends at 5 and "b" starts at 20.  The gap tells

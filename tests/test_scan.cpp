@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
+#include "syntax/dict.h"
 #include "syntax/syntax.h"
 
 using namespace pdftext;
@@ -121,7 +123,7 @@ TEST(Scan, ParseDoubleAt) {
     EXPECT_EQ(parse_double_at(B(pi), N(pi), &pos), v) << "digit by digit accumulation";
 }
 
-TEST(Scan, DictStreamKw) {
+TEST(Scan, StreamAfterDict) {
     struct { std::string in; int want; const char* why; } cases[] = {
         {"<< /Length 5 /F (a>>b) >>\r\nstream\r\n", 27, ">> inside a string does not close"},
         {"<< /Length 5 >> endobj", -1, "no stream keyword"},
@@ -130,23 +132,97 @@ TEST(Scan, DictStreamKw) {
         {"<< /A (x)", -1, "string closing at the last byte"},
         {"<< /A <4142> >> stream", 16, "a hex string is single brackets"},
     };
-    for (auto& c : cases) EXPECT_EQ(dict_stream_kw(B(c.in), N(c.in), 0), c.want) << c.why;
+    for (auto& c : cases) EXPECT_EQ(stream_after_dict(B(c.in), N(c.in), 0), c.want) << c.why;
+}
+
+// dict_close without and with comments, stream_after_dict and
+// skip_inline_dict on one row each.  Every row is also run through memos
+// shared by the rows with the same bytes (one per flag set), in table
+// order, so later rows are answered partly from what earlier rows left.
+TEST(Scan, DictClose) {
+    struct {
+        std::string in;
+        int pos;
+        int close, close_c;  // dict_close without and with DICT_COMMENTS
+        int stream, skip;
+        const char* why;
+    } cases[] = {
+        {"<< /A 1 >>", 0, 8, 8, -1, 10, "the first '>' of the closing >>; a >> at the end still closes"},
+        {"<< /A << /B 1 >> /C 2 >>\nstream\n", 0, 22, 22, 25, 24, "the nested >> does not close"},
+        {"<< /A << /B 1 >> /C 2 >>\nstream\n", 3, 14, 14, -1, 16, "a start inside: the first << met is the one closed"},
+        {"<<<>>>", 0, 3, 3, -1, 5, "<<< is << then <, and >>> closes at its first >"},
+        {"<</A<<>>>>", 0, 8, 8, -1, 10, "no white space between nested dictionaries"},
+        {"<< /A <4142> >>", 0, 13, 13, -1, 15, "a hex string's single brackets do not count"},
+        {">> << << >>", 0, 9, 9, -1, 11, "a >> first takes the depth below 0, so only the >> from 1 to 0 closes"},
+        {">> << /A 1 >>", 0, -1, -1, -1, 13, "the >> that takes the depth from 0 to -1 does not close"},
+        {"<< /A (x>>y) >>", 0, 13, 13, -1, 15, ">> inside a string does not close"},
+        {"<< /A (a(b)>>c) >>", 0, 16, 16, -1, 18, "nested parentheses: the string ends at the balancing )"},
+        {"<< /A (a\\) >>) >>", 0, 15, 15, -1, 17, "an escaped ) does not end the string"},
+        {"<< /A (a\\\\) >>", 0, 12, 12, -1, 14, "an escaped backslash does not escape the ) after it"},
+        {"<< (a(b)) >>", 0, 10, 10, -1, 12, "a string with a nested one"},
+        {"<< (a(b)) >>", 5, -1, -1, -1, 12, "from inside the string: (b) is a string, the next ) an ordinary byte, >> goes below 0"},
+        {"<< /A <", 0, -1, -1, -1, 7, "a < that is the last byte"},
+        {"<< /A >", 0, -1, -1, -1, 7, "a > that is the last byte"},
+        {"<< /A (x", 0, -1, -1, -1, 8, "a string that runs to the end"},
+        {"<< /A (x)", 0, -1, -1, -1, 9, "a ) that is the last byte leaves nothing to close"},
+        {"<< /A (x\\", 0, -1, -1, -1, 9, "a backslash that is the last byte"},
+        {"<< /A << /B 1 >>", 0, -1, -1, -1, 16, "only the nested dictionary closes"},
+        {"<< /A << /B 1 >>", 6, 14, 14, -1, 16, "which a start at it finds, after the failed scan above"},
+        {"<< /A (x) % >>\n>> rest", 0, 12, 15, -1, 17, "% starts a comment only with the flag"},
+        {"<< /A (%) >>", 0, 10, 10, -1, 12, "% inside a string is no comment"},
+        {"<< % >>", 0, 5, -1, -1, 7, "a comment that runs to the end"},
+        {"<< %\r>>", 0, 5, 5, -1, 7, "CR ends a comment as LF does"},
+        {"<< /Length 5 >>stream", 0, 13, 13, 15, 15, "the keyword right after >>"},
+        {"<< >> streams", 0, 3, 3, -1, 5, "not the keyword when a letter follows"},
+        {"<< >>", 5, -1, -1, -1, 5, "a start at the end: skip_inline_dict gives it back"},
+        {"<< >>", 7, -1, -1, -1, 7, "and past the end"},
+        {"<< >>", -3, 3, 3, -1, 5, "a negative start counts as 0"},
+    };
+    std::map<std::string, dict_memo> plain, comments;  // keys hold the bytes scanned
+    dict_memo any;  // used by every row: emptied whenever the bytes change
+    for (auto& c : cases) {
+        const uint8_t* d = B(c.in);
+        const int n = N(c.in);
+        EXPECT_EQ(dict_close(d, n, c.pos), c.close) << c.why;
+        EXPECT_EQ(dict_close(d, n, c.pos, DICT_COMMENTS), c.close_c) << c.why;
+        EXPECT_EQ(stream_after_dict(d, n, c.pos), c.stream) << c.why;
+        EXPECT_EQ(skip_inline_dict(d, n, c.pos), c.skip) << c.why;
+
+        auto p = plain.try_emplace(c.in).first;
+        auto q = comments.try_emplace(c.in).first;
+        EXPECT_EQ(dict_close(B(p->first), n, c.pos, 0, &p->second), c.close) << "memo: " << c.why;
+        EXPECT_EQ(stream_after_dict(B(p->first), n, c.pos, &p->second), c.stream) << "memo: " << c.why;
+        EXPECT_EQ(dict_close(B(q->first), n, c.pos, DICT_COMMENTS, &q->second), c.close_c) << "memo: " << c.why;
+        EXPECT_EQ(dict_close(d, n, c.pos, 0, &any), c.close) << "memo of other bytes: " << c.why;
+        EXPECT_EQ(dict_close(d, n, c.pos, DICT_COMMENTS, &any), c.close_c) << "memo of other flags: " << c.why;
+    }
+
+    // A scan that fails records every construct it was inside as never
+    // closing, so that later starts inside them stop at once.
+    std::string u = "<< << (";
+    dict_memo m;
+    EXPECT_EQ(dict_close(B(u), N(u), 0, 0, &m), -1);
+    EXPECT_EQ(m.close.size(), 3u);
+    for (int q : {0, 3, 6}) {
+        auto it = m.close.find(q);
+        EXPECT_TRUE(it != m.close.end() && it->second == -1) << "the construct at " << q;
+    }
 }
 
 TEST(Buf, Growth) {
-    buf_owner a;
-    ASSERT_NE(buf_bytes(&a.b, "", 0), nullptr);
-    EXPECT_EQ(a.b.len, 0u);
-    EXPECT_EQ(a.b.cap, 0x100000u) << "the first block is 1 MiB even for nothing";
-    EXPECT_EQ(a.b.data[0], 0);
+    buf a;
+    ASSERT_NE(buf_bytes(&a, "", 0), nullptr);
+    EXPECT_EQ(a.len, 0u);
+    EXPECT_EQ(a.cap, 0x100000u) << "the first block is 1 MiB even for nothing";
+    EXPECT_EQ(a.data[0], 0);
 
     std::string mib(0x100000, 'x');
-    buf_owner b, c;
-    buf_bytes(&b.b, mib.data(), mib.size());
-    EXPECT_EQ(b.b.cap, 0x200000u) << "1 MiB and its terminator do not fit 1 MiB";
-    ASSERT_EQ(dec_bytes(&c.b, mib.data(), mib.size()), 0);
-    EXPECT_EQ(c.b.cap, 0x200000u);
-    EXPECT_EQ(c.b.data[c.b.len], 0) << "always terminated";
+    buf b, c;
+    buf_bytes(&b, mib.data(), mib.size());
+    EXPECT_EQ(b.cap, 0x200000u) << "1 MiB and its terminator do not fit 1 MiB";
+    ASSERT_TRUE(dec_bytes(&c, mib.data(), mib.size()));
+    EXPECT_EQ(c.cap, 0x200000u);
+    EXPECT_EQ(c.data[c.len], 0) << "always terminated";
 }
 
 TEST(Strings, Literal) {
@@ -169,10 +245,10 @@ TEST(Strings, Literal) {
         {"(\\n\\r\\t\\b\\f)", "\n\r\t\b\f", 1, 12, "control escapes"},
     };
     for (auto& c : cases) {
-        buf_owner o;
+        buf o;
         int resume = -1;
-        EXPECT_EQ(parse_literal_string2(B(c.in), N(c.in), 0, &o.b, &resume), c.ret) << c.why;
-        EXPECT_EQ(std::string((const char*)o.b.data, o.b.data ? o.b.len : 0), c.want) << c.why;
+        EXPECT_EQ(parse_literal_string2(B(c.in), N(c.in), 0, &o, &resume), c.ret) << c.why;
+        EXPECT_EQ(std::string((const char*)o.data, o.data ? o.len : 0), c.want) << c.why;
         EXPECT_EQ(resume, c.resume) << c.why;
     }
 }
@@ -186,10 +262,10 @@ TEST(Strings, Hex) {
         {"<414", "A", 4, "unterminated: the pending digit is dropped"},
     };
     for (auto& c : cases) {
-        buf_owner o;
+        buf o;
         int resume = -1;
-        parse_hex_string2(B(c.in), N(c.in), 0, &o.b, &resume);
-        EXPECT_EQ(std::string((const char*)o.b.data, o.b.data ? o.b.len : 0), c.want) << c.why;
+        parse_hex_string2(B(c.in), N(c.in), 0, &o, &resume);
+        EXPECT_EQ(std::string((const char*)o.data, o.data ? o.len : 0), c.want) << c.why;
         EXPECT_EQ(resume, c.resume) << c.why;
     }
 }

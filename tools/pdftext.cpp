@@ -141,6 +141,101 @@ struct writer {
     }
 };
 
+// The pages of a document to write.  `whole` means all of them, which are
+// then extracted in one call (see write_document).
+struct page_span {
+    long first = 1, last = 0;
+    bool whole = false;
+};
+
+// Works out the pages of `doc` that the options ask for, clipping the last
+// page to the end of the document.  Returns the exit code, after a message
+// when the document has no page count or the range is wrong.
+int choose_pages(const options& o, pdftext_doc* doc, page_span* span) {
+    int n = pdftext_doc_page_count(doc);
+    if (n < 0) return library_failure(o, "no pages");
+    long first = o.first ? o.first : 1, last = o.last ? o.last : n;
+    if (o.first && o.first == o.last && o.first > n) {
+        // One page asked for by number: the library's message.
+        char* t = pdftext_doc_page_text(doc, (int)o.first, nullptr);
+        pdftext_free(t);
+        return library_failure(o, "page out of range");
+    }
+    if (last > n) last = n;
+    if (first > last && n > 0) {
+        message(o, "wrong page range: the first page (" + std::to_string(first) +
+                       ") comes after the last page (" + std::to_string(last) + ")");
+        return EXIT_OTHER;
+    }
+    span->first = first;
+    span->last = last;
+    span->whole = first == 1 && last == n;
+    return EXIT_OK;
+}
+
+// Opens `out` for writing; null or "-" is standard output.
+int open_output(const options& o, const char* out, writer* w) {
+    if (!out || !strcmp(out, "-")) {
+        w->f = stdout;
+        return EXIT_OK;
+    }
+    w->f = fopen(out, "wb");
+    w->own = true;
+    if (!w->f) {
+        message(o, std::string("cannot write ") + out);
+        return EXIT_WRITE;
+    }
+    return EXIT_OK;
+}
+
+// Writes the whole document in one call, so that the library's bound on
+// the work of one call holds for the whole run: pages that share a huge
+// stream would cost that bound once per page otherwise.  Page texts never
+// hold form feeds, so without page breaks the joined text loses exactly
+// its separators.  *pages gets the document's `n` pages on success.
+int write_document(const options& o, pdftext_doc* doc, long n, writer* w, long* pages) {
+    size_t len = 0;
+    char* t = pdftext_doc_text(doc, &len);
+    if (!t) return library_failure(o, "cannot extract the text");
+    if (!o.page_breaks) len = (size_t)(std::remove(t, t + len, '\f') - t);
+    w->put(t, len);
+    pdftext_free(t);
+    *pages = n;
+    return EXIT_OK;
+}
+
+// Writes pages first..last one at a time, a form feed after every page but
+// the last once something has been written.  *pages counts the pages
+// written, also when a later page fails.
+int write_pages(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
+    size_t written = 0;
+    for (long p = first; p <= last; p++) {
+        size_t len = 0;
+        char* t = pdftext_doc_page_text(doc, (int)p, &len);
+        if (!t) return library_failure(o, "cannot extract the text");
+        w->put(t, len);
+        pdftext_free(t);
+        written += len;
+        (*pages)++;
+        if (p != last && written && o.page_breaks) {
+            w->put("\f", 1);
+            written++;
+        }
+    }
+    return EXIT_OK;
+}
+
+// Closes OUT or flushes standard output.  A failed write turns `rc` into
+// EXIT_WRITE, with a message, only when nothing failed before.
+int close_output(const options& o, writer* w, const char* out, int rc) {
+    bool bad = w->failed || (w->own ? fclose(w->f) != 0 : fflush(w->f) != 0);
+    if (bad && rc == EXIT_OK) {
+        message(o, std::string("write error on ") + (w->own ? out : "standard output"));
+        return EXIT_WRITE;
+    }
+    return rc;
+}
+
 // Writes the text of pages first..last of `path` to `out` (null or "-":
 // standard output).  A form feed follows every page but the last unless
 // nothing has been written yet, as pdftext_extract_all joins pages.
@@ -149,82 +244,15 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     *pages = 0;
     pdftext_doc* doc = pdftext_open(path);
     if (!doc) return library_failure(o, "cannot open the document");
-    int n = pdftext_doc_page_count(doc);
-    if (n < 0) {
-        int rc = library_failure(o, "no pages");
-        pdftext_close(doc);
-        return rc;
-    }
-    long first = o.first ? o.first : 1, last = o.last ? o.last : n;
-    if (o.first && o.first == o.last && o.first > n) {
-        // One page asked for by number: the library's message.
-        char* t = pdftext_doc_page_text(doc, (int)o.first, nullptr);
-        pdftext_free(t);
-        int rc = library_failure(o, "page out of range");
-        pdftext_close(doc);
-        return rc;
-    }
-    if (last > n) last = n;
-    if (first > last && n > 0) {
-        message(o, "wrong page range: the first page (" + std::to_string(first) +
-                       ") comes after the last page (" + std::to_string(last) + ")");
-        pdftext_close(doc);
-        return EXIT_OTHER;
-    }
+    page_span span;
     writer w;
-    if (!out || !strcmp(out, "-")) {
-        w.f = stdout;
-    } else {
-        w.f = fopen(out, "wb");
-        w.own = true;
-        if (!w.f) {
-            message(o, std::string("cannot write ") + out);
-            pdftext_close(doc);
-            return EXIT_WRITE;
-        }
-    }
-    int rc = EXIT_OK;
-    size_t written = 0;
-    if (first == 1 && last == n) {
-        // The whole document in one call, so that the library's bound on
-        // the work of one call holds for the whole run: pages that share a
-        // huge stream would cost that bound once per page otherwise.
-        // Page texts never hold form feeds, so without page breaks the
-        // joined text loses exactly its separators.
-        size_t len = 0;
-        char* t = pdftext_doc_text(doc, &len);
-        if (!t) {
-            rc = library_failure(o, "cannot extract the text");
-        } else {
-            if (!o.page_breaks) len = (size_t)(std::remove(t, t + len, '\f') - t);
-            w.put(t, len);
-            pdftext_free(t);
-            *pages = n;
-        }
-        last = 0;  // nothing left for the loop below
-    }
-    for (long p = first; p <= last; p++) {
-        size_t len = 0;
-        char* t = pdftext_doc_page_text(doc, (int)p, &len);
-        if (!t) {
-            rc = library_failure(o, "cannot extract the text");
-            break;
-        }
-        w.put(t, len);
-        pdftext_free(t);
-        written += len;
-        (*pages)++;
-        if (p != last && written && o.page_breaks) {
-            w.put("\f", 1);
-            written++;
-        }
-    }
+    int rc = choose_pages(o, doc, &span);
+    if (rc == EXIT_OK) rc = open_output(o, out, &w);
+    if (rc == EXIT_OK)
+        rc = span.whole ? write_document(o, doc, span.last, &w, pages)
+                        : write_pages(o, doc, span.first, span.last, &w, pages);
     pdftext_close(doc);
-    bool bad = w.failed || (w.own ? fclose(w.f) != 0 : fflush(w.f) != 0);
-    if (bad && rc == EXIT_OK) {
-        message(o, std::string("write error on ") + (w.own ? out : "standard output"));
-        rc = EXIT_WRITE;
-    }
+    if (w.f) rc = close_output(o, &w, out, rc);  // only once the output is open
     return rc;
 }
 
@@ -279,13 +307,16 @@ bool number(const char* v, long* out) {
     return true;
 }
 
-}  // namespace
+// Returned by the steps of main when the program goes on; any other value
+// is the exit code to stop with.
+const int GO_ON = -1;
 
-int main(int argc, char** argv) {
-    options o;
-    std::vector<std::string> names;
+// Reads the options into `o` and the other arguments into `names`.  -q is
+// looked for first so that it also silences errors in the arguments before
+// it.  Returns GO_ON, or the exit code after -h, -v or a wrong command line.
+int parse_command_line(int argc, char** argv, options* o, std::vector<std::string>* names) {
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "-q")) o.quiet = true;
+        if (!strcmp(argv[i], "-q")) o->quiet = true;
     }
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -303,77 +334,125 @@ int main(int argc, char** argv) {
             return EXIT_OK;
         } else if (!strcmp(a, "-q")) {
         } else if (!strcmp(a, "-nopgbrk")) {
-            o.page_breaks = false;
+            o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {
-            o.count = true;
+            o->count = true;
         } else if (!strcmp(a, "-f") || !strcmp(a, "-l") || !strcmp(a, "-p") || !strcmp(a, "--page")) {
             long n;
-            if (!value()) return usage_error(o, "an option needs a value");
-            if (!number(v, &n)) return usage_error(o, "a page number must be a positive integer");
-            if (a[1] == 'f') o.first = n;
-            else if (a[1] == 'l') o.last = n;
-            else o.first = o.last = n;
+            if (!value()) return usage_error(*o, "an option needs a value");
+            if (!number(v, &n)) return usage_error(*o, "a page number must be a positive integer");
+            if (a[1] == 'f') o->first = n;
+            else if (a[1] == 'l') o->last = n;
+            else o->first = o->last = n;
         } else if (!strcmp(a, "-j")) {
-            if (!value() || !number(v, &o.jobs) || o.jobs > 256)
-                return usage_error(o, "-j needs a number of threads from 1 to 256");
+            if (!value() || !number(v, &o->jobs) || o->jobs > 256)
+                return usage_error(*o, "-j needs a number of threads from 1 to 256");
         } else if (!strcmp(a, "-o") || !strcmp(a, "--output")) {
-            if (!value()) return usage_error(o, "an option needs a value");
-            o.out = v;
+            if (!value()) return usage_error(*o, "an option needs a value");
+            o->out = v;
         } else if (!strcmp(a, "-d")) {
-            if (!value()) return usage_error(o, "an option needs a value");
-            o.dir = v;
+            if (!value()) return usage_error(*o, "an option needs a value");
+            o->dir = v;
         } else if (!strcmp(a, "--search")) {
-            if (!value()) return usage_error(o, "an option needs a value");
-            o.phrase = v;
+            if (!value()) return usage_error(*o, "an option needs a value");
+            o->phrase = v;
         } else if (!strcmp(a, "--")) {
-            for (i++; i < argc; i++) names.push_back(argv[i]);
+            for (i++; i < argc; i++) names->push_back(argv[i]);
         } else if (a[0] == '-' && a[1]) {
-            return usage_error(o, (std::string("unknown option ") + a).c_str());
+            return usage_error(*o, (std::string("unknown option ") + a).c_str());
         } else {
-            names.push_back(a);
+            names->push_back(a);
         }
     }
-    if (names.empty()) return usage_error(o, "no FILE given");
+    if (names->empty()) return usage_error(*o, "no FILE given");
+    return GO_ON;
+}
 
-    // A second name is OUT unless it can be an input.
-    std::string out_name = o.out ? o.out : "";
-    if (names.size() == 2 && !o.dir && !ends_with_pdf(names[1]) && !looks_like_pdf(names[1].c_str())) {
+// Where the text goes: each input's own text file, or one OUT.
+struct outputs {
+    bool many = false;     // several inputs or -d: a text file per input
+    bool to_out = false;   // OUT was given
+    std::string out_name;  // OUT, from -o or a second name
+    // OUT, or null for standard output.
+    const char* out() const { return to_out ? out_name.c_str() : nullptr; }
+};
+
+// Chooses the outputs.  A second name is OUT unless it can be an input, and
+// then leaves `names`.  Returns GO_ON, or EXIT_OTHER when -o also gives OUT.
+int choose_outputs(const options& o, std::vector<std::string>* names, outputs* dest) {
+    dest->out_name = o.out ? o.out : "";
+    if (names->size() == 2 && !o.dir && !ends_with_pdf((*names)[1]) && !looks_like_pdf((*names)[1].c_str())) {
         if (o.out) return usage_error(o, "OUT given twice (-o and a second name)");
-        out_name = names[1];
-        names.pop_back();
+        dest->out_name = (*names)[1];
+        names->pop_back();
     }
-    const char* out = o.out || !out_name.empty() ? out_name.c_str() : nullptr;
-    bool many = names.size() > 1 || o.dir;
-    if ((o.count || o.phrase) && (many || out || o.first || o.last))
+    dest->to_out = o.out || !dest->out_name.empty();
+    dest->many = names->size() > 1 || o.dir;
+    return GO_ON;
+}
+
+// Refuses options that do not go together.  Returns GO_ON or EXIT_OTHER.
+int check_options(const options& o, const outputs& dest) {
+    const char* out = dest.out();
+    if ((o.count || o.phrase) && (dest.many || out || o.first || o.last))
         return usage_error(o, "--count and --search take one FILE and no page or output options");
     if (o.count && o.phrase) return usage_error(o, "--count and --search cannot be combined");
-    if (many && out) return usage_error(o, "OUT cannot be given with several files or -d");
+    if (dest.many && out) return usage_error(o, "OUT cannot be given with several files or -d");
     if (out && strcmp(out, "-") && ends_with_pdf(out))
         return usage_error(o, "OUT ends in .pdf: refusing to write text over a PDF");
+    return GO_ON;
+}
 
+// --count: prints the number of pages of `path`.
+int print_page_count(const options& o, const std::string& path) {
+    int n = pdftext_page_count(path.c_str());
+    if (n < 0) return library_failure(o, "cannot count pages");
+    printf("%d\n", n);
+    return EXIT_OK;
+}
+
+// --search: prints the pages of `path` holding the phrase, as JSON.
+int print_search(const options& o, const std::string& path) {
+    const char* json = pdftext_search(path.c_str(), o.phrase);
+    if (*pdftext_last_error()) return library_failure(o, "search failed");
+    if (fputs(json, stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
+        message(o, "write error on standard output");
+        return EXIT_WRITE;
+    }
+    return EXIT_OK;
+}
+
+// Does the work the checked command line asks for; returns the exit code.
+int run(const options& o, const std::vector<std::string>& names, const outputs& dest) {
 #if defined(_WIN32)
     // The text's bytes go out unchanged, as with OUT: no CR before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     pdftext_init();
-    int rc = EXIT_OK;
+    int rc;
     if (o.count) {
-        int n = pdftext_page_count(names[0].c_str());
-        if (n < 0) return library_failure(o, "cannot count pages");
-        printf("%d\n", n);
+        rc = print_page_count(o, names[0]);
     } else if (o.phrase) {
-        const char* json = pdftext_search(names[0].c_str(), o.phrase);
-        if (*pdftext_last_error()) return library_failure(o, "search failed");
-        if (fputs(json, stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
-            message(o, "write error on standard output");
-            rc = EXIT_WRITE;
-        }
-    } else if (many) {
+        rc = print_search(o, names[0]);
+    } else if (dest.many) {
         rc = extract_many(o, names);
     } else {
         long pages = 0;
-        rc = extract(o, names[0].c_str(), out, &pages);
+        rc = extract(o, names[0].c_str(), dest.out(), &pages);
     }
     pdftext_cleanup();
     return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    options o;
+    std::vector<std::string> names;
+    outputs dest;
+    int rc = parse_command_line(argc, argv, &o, &names);
+    if (rc == GO_ON) rc = choose_outputs(o, &names, &dest);
+    if (rc == GO_ON) rc = check_options(o, dest);
+    if (rc != GO_ON) return rc;
+    return run(o, names, dest);
 }

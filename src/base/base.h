@@ -3,10 +3,13 @@
 // files by UTF-8 path.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+#include "base/limits.h"
 
 namespace pdftext {
 
@@ -32,6 +35,24 @@ status no_throw(F body) noexcept {
         return status::no_memory;
     }
 }
+
+// --- the work of one call ---------------------------------------------------------
+
+// Bytes of work a call may spend: what stream decoders write (retries and
+// failed attempts included), resource dictionaries scanned and page text
+// made (the limits header says why).  Once spent, no more streams are
+// decoded and no more resources read, so later pages come out empty.
+struct work_budget {
+    uint64_t spent = 0;
+    uint64_t limit;
+    explicit work_budget(uint64_t l) : limit(l) {}
+    // The budget of one call on a file of `size` bytes.
+    static work_budget for_file(int64_t size) {
+        return work_budget(WORK_BASE + WORK_PER_FILE_BYTE * (uint64_t)(size > 0 ? size : 0));
+    }
+    bool left() const { return spent < limit; }
+    void charge(uint64_t n) { spent += n; }
+};
 
 // --- the thread's message ----------------------------------------------------
 

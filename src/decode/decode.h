@@ -1,55 +1,48 @@
-// Stream filter chain: the decoded bytes of one stream object.
+// Stream decoding: raw bytes through a chain of filters.  The decoders know
+// nothing of documents: they take a byte range, the filter names and a
+// budget; the loader turns a stream object into those.
 #pragma once
 
-#include "loader/doc.h"
+#include <string>
+#include <vector>
+
+#include "base/base.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
 
-// Most bytes one stream's raw data or any one filter stage may hold.
-constexpr uint64_t STREAM_LIMIT = 256u << 20;
+// The filters of a stream, first to last, by name ("FlateDecode", "Fl",
+// ...).  No decoder here takes parameters, so /DecodeParms is not read;
+// unknown names pass their input on.
+using filter_list = std::vector<std::string>;
 
-// The work one export call may spend on a document: bytes written by the
-// stream decoders (retries and failed attempts included) for page content,
-// forms and font CMaps, bytes of resource dictionaries scanned, and bytes
-// of page text made.  Pages that share a decompression bomb, a huge
-// dictionary or a text bomb would otherwise cost their count times its
-// size.  Once spent, no more streams are
-// decoded and no more resources read, so later pages of the call come out
-// empty; real documents spend a small fraction of it.
-struct work_budget {
-    uint64_t spent = 0;
-    uint64_t limit;
-    // 4 GiB (twice what one page's content may cost) plus 16 bytes per
-    // byte of the file.
-    explicit work_budget(const doc& d) : limit((4ull << 30) + 16ull * (uint64_t)(d.size > 0 ? d.size : 0)) {}
-    explicit work_budget(uint64_t l) : limit(l) {}
-    bool left() const { return spent < limit; }
-};
+// Decodes raw[0..n) through `filters` into `out` (replacing what it held).
+// ok with the bytes, NUL-terminated, in a block of their own size plus one;
+// failed (out empty) when a filter fails or a stage's output would pass
+// `limit` (at most STREAM_LIMIT, which also bounds n); no_memory when
+// memory ran out.  Every byte a decoder wrote, failed and retried attempts
+// included, is charged to `work`, as is the copy of a stream no filter
+// decoded, so that callers bound the decoding one call does.
+status decode_filters(const uint8_t* raw, uint64_t n, const filter_list& filters, buf* out,
+                      work_budget* work, uint64_t limit = STREAM_LIMIT);
 
-// Decodes the stream of entry `e` through its /Filter list into `out`.
-// 1 on success (out holds the bytes, NUL-terminated, in a block of
-// len + 1; caller frees it with buf_free), 0 on failure (out empty).  When
-// the entry has no stream or its raw length is outside 1..256 MiB, returns
-// 0 and leaves `out` untouched.
-// With `work`, adds the bytes the decoders wrote, failed and retried
-// attempts included, so that callers can bound the decoding one call does.
-// `limit` lowers the bound of every stage's output, and of the stream's
-// bytes when it has no filter, below STREAM_LIMIT.  The copy of a stream
-// that no filter decoded counts as work too.
-int decode_stream(const uint8_t* data, int size, const obj_entry& e, buf* out, uint64_t* work = nullptr,
-                  uint64_t limit = STREAM_LIMIT);
+// Runs one named filter over in[0..n) into `out`, charging `work`.  An
+// unknown name decodes nothing and sets *known to false.
+bool run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known,
+                work_budget* work, uint64_t limit = STREAM_LIMIT);
 
-// Runs one named filter over in[0..n).  On success returns a malloc'ed
-// block in *res (owned by the caller) with its length; false on failure.
-// An unknown name copies nothing and returns false with *known = false.
-// Exposed for tests and fuzzing.
-bool run_filter(const char* name, const uint8_t* in, uint64_t n, uint8_t** res,
-                uint64_t* res_len, bool* known);
+// A decoder that writes into one block of a given size: *out_len bytes and
+// DEC_OK, or DEC_FULL when the block was too small (anything else fails).
+// inflate_decompress and lzw_decompress have this shape.
+enum { DEC_OK = 0, DEC_FULL = -1 };
+using block_decoder = int (*)(const uint8_t* in, uint64_t n, uint8_t* out, uint64_t cap,
+                              uint64_t* out_len);
 
-// Inflates into a fresh block, retrying with doubled capacity while the
-// block is full, up to STREAM_LIMIT.  On success *res is malloc'ed.
-bool flate_all(const uint8_t* in, uint64_t n, uint64_t first_cap, uint8_t** res,
-               uint64_t* res_len);
+// Runs `dec` into a block of `first` bytes, retrying with `growth` times
+// the block while it comes back full, up to `limit`.  The block of the
+// last attempt is in `out` (trimmed to its length plus a NUL); each full
+// attempt is charged to `work` in full, the last one by what it wrote.
+status decode_growing(block_decoder dec, const uint8_t* in, uint64_t n, uint64_t first,
+                      unsigned growth, uint64_t limit, buf* out, work_budget* work);
 
 }  // namespace pdftext

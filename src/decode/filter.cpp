@@ -8,23 +8,20 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "decode/inflate.h"
 #include "decode/lzw.h"
 
 namespace pdftext {
 
-namespace {
+static_assert((int)INF_OK == DEC_OK && (int)INF_FULL == DEC_FULL && (int)LZW_OK == DEC_OK && (int)LZW_FULL == DEC_FULL,
+              "inflate and LZW report a full block as decode_growing expects");
 
-struct free_deleter {
-    void operator()(void* p) const { free(p); }
-};
-using block = std::unique_ptr<uint8_t, free_deleter>;
+namespace {
 
 // A stage's growing output, bounded by `limit` (at most STREAM_LIMIT).
 struct sink {
-    block data;
+    c_ptr<uint8_t> data;
     uint64_t len = 0, cap = 0;
     uint64_t limit;
     bool ok = true;
@@ -130,100 +127,47 @@ bool rle(const uint8_t* in, uint64_t n, sink* s) {
     return s->ok;
 }
 
-// LZW, retried with double the capacity while the block is full.
-bool lzw_all(const uint8_t* in, uint64_t n, uint8_t** res, uint64_t* res_len, uint64_t* work,
-             uint64_t limit) {
-    uint64_t cap = 8 * n + 1024;
-    if (cap > limit) cap = limit;
-    for (;;) {
-        block b((uint8_t*)malloc((size_t)cap));
-        if (!b) return false;
-        uint64_t len = 0;
-        if (lzw_decompress(in, n, b.get(), cap, &len) == 0) {
-            *res = b.release();
-            *res_len = len;
-            *work += len;
-            return true;
-        }
-        *work += cap;  // a full block: every byte was written
-        if (cap >= limit) return false;
-        cap = cap * 2 > limit ? limit : cap * 2;
-    }
-}
-
 bool is(const char* name, const char* a, const char* b, const char* c = nullptr) {
     return !strcmp(name, a) || !strcmp(name, b) || (c && !strcmp(name, c));
 }
 
-// The /Filter names of a stream dictionary, at most 224 characters with
-// one blank after each name; a name that does not fit is left out.
-std::vector<std::string> filter_names(const uint8_t* d, int size, int start, int lim) {
-    std::vector<std::string> names;
-    int f = find_name(d, size, start, lim, "Filter");
-    if (f < 0) return names;
-    int p = skip_ws(d, f + 7, lim);
-    if (p >= lim) return names;
-    int room = 224;
-    auto take = [&](int at) -> int {
-        int q = at;
-        while (q < lim && is_namech(d[q])) q++;
-        int len = q - at;
-        if (len >= 1 && len <= 223 && len + 1 <= room) {
-            names.emplace_back((const char*)d + at, (size_t)len);
-            room -= len + 1;
-        }
-        return q;
-    };
-    if (d[p] == '/') {
-        take(p + 1);
-    } else if (d[p] == '[') {
-        p = skip_ws(d, p + 1, lim);
-        while (p < lim && d[p] != ']') {
-            if (d[p] == '/') p = take(p + 1);
-            else p++;
-        }
-    }
-    return names;
-}
-
 }  // namespace
 
-namespace {
-
-bool flate_counted(const uint8_t* in, uint64_t n, uint64_t first_cap, uint8_t** res, uint64_t* res_len,
-                   uint64_t* work, uint64_t limit) {
-    uint64_t cap = first_cap > limit ? limit : first_cap;
+status decode_growing(block_decoder dec, const uint8_t* in, uint64_t n, uint64_t first, unsigned growth,
+                      uint64_t limit, buf* out, work_budget* work) {
+    out->reset();
+    uint64_t cap = first > limit ? limit : first;
     for (;;) {
-        block b((uint8_t*)malloc((size_t)(cap ? cap : 1)));
-        if (!b) return false;
+        c_ptr<uint8_t> b((uint8_t*)malloc((size_t)(cap ? cap : 1)));
+        if (!b) return status::no_memory;
         uint64_t len = 0;
-        int r = inflate_decompress(in, n, b.get(), cap, &len);
-        if (r == INF_OK) {
-            *res = b.release();
-            *res_len = len;
-            *work += len;
-            return true;
+        int r = dec(in, n, b.get(), cap, &len);
+        if (r == DEC_OK) {
+            if (work) work->charge(len);
+            if (len < cap) b.get()[len] = 0;
+            out->data = b.release();
+            out->len = len;
+            out->cap = cap;
+            return status::ok;
         }
-        // Only a full block is retried; a refused header fails at once.
-        if (r == INF_FULL) *work += cap;
-        if (r != INF_FULL || cap >= limit) return false;
-        cap = cap * 2 > limit ? limit : cap * 2;
+        // Only a full block is retried; anything else fails at once.
+        if (r != DEC_FULL) return status::failed;
+        if (work) work->charge(cap);  // a full block: every byte was written
+        if (cap >= limit) return status::failed;
+        cap = cap > limit / growth ? limit : cap * growth;
     }
 }
 
-// run_filter, adding the bytes its decoder wrote (failed attempts too) to
-// *work.
-bool filter_counted(const char* name, const uint8_t* in, uint64_t n, uint8_t** res, uint64_t* res_len,
-                    bool* known, uint64_t* work, uint64_t limit) {
+bool run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known, work_budget* work,
+                uint64_t limit) {
     *known = true;
-    *res = nullptr;
-    *res_len = 0;
+    out->reset();
     if (is(name, "FlateDecode", "Fl")) {
         // The first block is 16 times the input (bounded), doubled on demand.
-        uint64_t first = (n + 64) * 16;
-        return flate_counted(in, n, first, res, res_len, work, limit);
+        return decode_growing(inflate_decompress, in, n, (n + 64) * 16, 2, limit, out, work) == status::ok;
     }
-    if (is(name, "LZWDecode", "LZW")) return lzw_all(in, n, res, res_len, work, limit);
+    if (is(name, "LZWDecode", "LZW"))
+        return decode_growing(lzw_decompress, in, n, 8 * n + 1024, 2, limit, out, work) == status::ok;
     bool (*stage)(const uint8_t*, uint64_t, sink*) = nullptr;
     uint64_t first = 0;
     if (is(name, "ASCIIHexDecode", "AHx")) { stage = ahx; first = n / 2 + 2; }
@@ -236,67 +180,56 @@ bool filter_counted(const char* name, const uint8_t* in, uint64_t n, uint8_t** r
     sink s(n ? first : 16, limit);
     if (!s.data) return false;
     bool ok = !n || stage(in, n, &s);
-    *work += s.len;
+    if (work) work->charge(s.len);
     if (!ok) return false;
-    *res_len = s.len;
-    *res = s.data.release();
+    out->len = s.len;
+    out->cap = s.cap;
+    out->data = s.data.release();
     return true;
 }
 
-}  // namespace
-
-bool flate_all(const uint8_t* in, uint64_t n, uint64_t first_cap, uint8_t** res, uint64_t* res_len) {
-    uint64_t work = 0;
-    return flate_counted(in, n, first_cap, res, res_len, &work, STREAM_LIMIT);
-}
-
-bool run_filter(const char* name, const uint8_t* in, uint64_t n, uint8_t** res, uint64_t* res_len, bool* known) {
-    uint64_t work = 0;
-    return filter_counted(name, in, n, res, res_len, known, &work, STREAM_LIMIT);
-}
-
-int decode_stream(const uint8_t* data, int size, const obj_entry& e, buf* out, uint64_t* work,
-                  uint64_t limit) {
-    uint64_t unused = 0;
-    if (!work) work = &unused;
+status decode_filters(const uint8_t* raw, uint64_t n, const filter_list& filters, buf* out, work_budget* work,
+                      uint64_t limit) {
+    out->reset();
     if (limit > STREAM_LIMIT) limit = STREAM_LIMIT;
-    if (!e.has_stream || e.data_off < 0) return 0;
-    int64_t raw = (int64_t)e.data_end - e.data_off;
-    if (raw <= 0 || (uint64_t)raw > STREAM_LIMIT || e.data_end > size) return 0;
-    *out = buf{};
-    int lim = e.stream_kw_off > 0 ? e.stream_kw_off : size;
-    std::vector<std::string> names = filter_names(data, size, e.dict_off, lim);
-
-    const uint8_t* cur = data + e.data_off;  // the raw data is read in place
-    uint64_t len = (uint64_t)raw;
-    block owned;
-    for (const std::string& name : names) {
-        uint8_t* res = nullptr;
-        uint64_t res_len = 0;
+    const uint8_t* cur = raw;  // the raw data is read in place
+    uint64_t len = n;
+    buf stage;
+    for (const std::string& name : filters) {
+        buf next;
         bool known = true;
-        bool ok = filter_counted(name.c_str(), cur, len, &res, &res_len, &known, work, limit);
+        bool ok = run_filter(name.c_str(), cur, len, &next, &known, work, limit);
         if (!known) continue;  // unknown filters pass their input on
-        if (!ok) return 0;
-        owned.reset(res);
-        cur = res;
-        len = res_len;
+        if (!ok) return status::failed;
+        stage = std::move(next);
+        cur = stage.data;
+        len = stage.len;
     }
-    if (len > limit) return 0;
-    // Copying a stream no filter decoded is work too (decoders count their
-    // own output).
-    if (!owned) *work += len;
+    if (len > limit) return status::failed;
     // The result is sized to itself plus the NUL: a decoded block is handed
     // over, raw bytes are copied once.  (A buffer's usual 1 MiB first block
     // would cost every small stream, page after page, 1 MiB.)
-    uint8_t* p = owned ? (uint8_t*)realloc(owned.get(), (size_t)len + 1) : (uint8_t*)malloc((size_t)len + 1);
-    if (!p) return 0;  // `owned` still holds the decoded block and frees it
-    if (owned) (void)owned.release();
-    else if (len) memcpy(p, cur, (size_t)len);
+    if (!stage.data) {
+        // Copying a stream no filter decoded is work too (decoders count
+        // their own output).
+        if (work) work->charge(len);
+        uint8_t* p = (uint8_t*)malloc((size_t)len + 1);
+        if (!p) return status::no_memory;
+        if (len) memcpy(p, cur, (size_t)len);
+        p[len] = 0;
+        out->data = p;
+        out->len = len;
+        out->cap = len + 1;
+        return status::ok;
+    }
+    uint8_t* p = (uint8_t*)realloc(stage.data, (size_t)len + 1);
+    if (!p) return status::no_memory;  // `stage` still holds the decoded block and frees it
+    stage.release();
     p[len] = 0;
     out->data = p;
     out->len = len;
     out->cap = len + 1;
-    return 1;
+    return status::ok;
 }
 
 }  // namespace pdftext

@@ -4,12 +4,12 @@
 // Huffman symbols are decoded through lookup tables: a root table indexed
 // by the next `root` input bits, whose entries give a symbol and its code
 // length, or point to a second-level table for the longer codes.  `codes`
-// has a fast loop that runs while at least 8 input bytes and 266 bytes of
-// output room are left, so that one 64-bit refill covers a whole
+// runs a fast loop (`codes_fast`) while at least 8 input bytes and 266
+// bytes of output room are left, so that one 64-bit refill covers a whole
 // length/distance pair and no copy can overflow; near either end it falls
-// back to single steps that check every read.  The result is the same as
-// reading the codes bit by bit: a table entry depends only on the bits of
-// its own code.
+// back to single steps (`code_checked`) that check every read.  The result
+// is the same as reading the codes bit by bit: a table entry depends only
+// on the bits of its own code.
 //
 // Input that runs out is not a failure: the reading functions set a flag,
 // the steps return, and the caller gets the bytes decoded so far.  Damaged
@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+#include "base/limits.h"
+
 namespace pdftext {
 namespace {
 
@@ -27,16 +29,16 @@ constexpr int max_bits = 15;     // longest code
 constexpr int max_lcodes = 286;  // literal/length codes in a dynamic block
 constexpr int max_dcodes = 30;   // distance codes in a dynamic block
 constexpr int fix_lcodes = 288;  // literal/length codes of the fixed code
-constexpr uint64_t max_cap = uint64_t(1) << 30;
 
-// Results of the steps below.  Symbols are >= 0, so `decode` shares these.
+// Results of the steps below.  Symbols are >= 0, so `decode` shares the
+// negative ones.
 enum {
     ST_OK = 0,      // block done
     ST_FULL = 1,    // output block full
     ST_SHORT = -1,  // input ran out (the flag `eof` is set as well)
     ST_BAD = -10,   // invalid code, symbol, length or block
     ST_FAR = -11,   // distance reaching before the start of the output
-    RUNNING = 2,    // (within `codes`: no result yet)
+    ST_MORE = 2,    // (within `codes`: block not finished, go on)
 };
 
 struct inflate_state {
@@ -237,135 +239,154 @@ const short dists[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
 const short dext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// Fast loop over the symbols of a block (the format is that of `codes`),
+// run while at least 8 input bytes and 266 bytes of output room are left:
+// with 8 input bytes a refill tops the buffer up to at least 56 bits,
+// enough for the 48 of the longest length/distance pair; with 266 bytes of
+// room a literal or a copy of up to 258 bytes (written 8 bytes at a time)
+// always fits.  So no read or write needs a check.  ST_MORE when it stops
+// (or cannot start) short of the block's end, to go on with checked steps;
+// else a result of `codes`.
+inline int codes_fast(inflate_state* s, const huff_table* lencode, const huff_table* distcode) {
+    if (s->in_len - s->in_count < 8 || s->out_cap - s->out_count < 266) return ST_MORE;
+
+    // Locals, so that the output stores cannot be taken to change them.
+    uint64_t buf = s->bit_buf;
+    unsigned cnt = s->bit_count;
+    uint8_t* const out = s->out;
+    const uint64_t cap = s->out_cap;
+    uint64_t pos = s->out_count;
+    const uint8_t* const in = s->in;
+    const uint64_t in_len = s->in_len;
+    uint64_t at = s->in_count;
+    int ret = ST_MORE;
+    do {
+        // The bits above `cnt` are the following input bits themselves, so
+        // OR-ing the same bytes in again is harmless.
+        buf |= load64(in + at) << cnt;
+        at += (63 - cnt) >> 3;
+        cnt |= 56;
+
+        // Read a literal or a length.
+        uint32_t e = lookup(lencode, buf);
+        unsigned n = e & 0xffu;
+        if (n == 0) {
+            ret = ST_BAD;
+            break;
+        }
+        buf >>= n;
+        cnt -= n;
+        unsigned sym = e >> 16;
+        if (sym < 256) {
+            out[pos++] = uint8_t(sym);
+            continue;
+        }
+        if (sym == 256) {
+            ret = ST_OK;
+            break;
+        }
+        sym -= 257;
+        if (sym >= 29) {
+            ret = ST_BAD;
+            break;
+        }
+        n = unsigned(lext[sym]);
+        unsigned len = unsigned(lens[sym]) + unsigned(buf & ((uint64_t(1) << n) - 1));
+        buf >>= n;
+        cnt -= n;
+
+        // Read the distance.
+        e = lookup(distcode, buf);
+        n = e & 0xffu;
+        if (n == 0) {
+            ret = ST_BAD;
+            break;
+        }
+        buf >>= n;
+        cnt -= n;
+        unsigned dsym = e >> 16;
+        if (dsym >= 30) {
+            ret = ST_BAD;
+            break;
+        }
+        n = unsigned(dext[dsym]);
+        uint64_t dist = uint64_t(dists[dsym]) + (buf & ((uint64_t(1) << n) - 1));
+        buf >>= n;
+        cnt -= n;
+        if (dist > pos) {
+            ret = ST_FAR;
+            break;
+        }
+
+        // Copy the match.
+        uint8_t* to = out + pos;
+        const uint8_t* from = to - dist;
+        pos += len;
+        if (dist >= 8) {
+            // Each 8-byte chunk reads only bytes already written.
+            for (unsigned i = 0; i < len; i += 8) std::memcpy(to + i, from + i, 8);
+        } else if (dist == 1) {
+            std::memset(to, *from, len);
+        } else {
+            while (len--) *to++ = *from++;
+        }
+    } while (in_len - at >= 8 && cap - pos >= 266);
+    s->in_count = at;
+    s->bit_buf = buf;
+    s->bit_count = cnt;
+    s->out_count = pos;
+    return ret;
+}
+
+// One symbol of a block (the format is that of `codes`) with its literal
+// stored or its copy made, for any amount of input and output room left:
+// every read and write is checked.  ST_MORE after a literal or a copy, else
+// a result of `codes`.
+inline int code_checked(inflate_state* s, const huff_table* lencode, const huff_table* distcode) {
+    int sym = decode(s, lencode);
+    if (sym < 256) {
+        if (sym < 0) return sym;
+        if (s->out_count == s->out_cap) return ST_FULL;
+        s->out[s->out_count++] = uint8_t(sym);
+        return ST_MORE;
+    }
+    if (sym == 256) return ST_OK;
+
+    sym -= 257;
+    if (sym >= 29) return ST_BAD;  // 286 and 287 are never sent
+    unsigned len = unsigned(lens[sym]) + bits(s, unsigned(lext[sym]));
+    int dsym = decode(s, distcode);
+    if (dsym < 0) return dsym;
+    if (dsym >= 30) return ST_BAD;
+    uint64_t dist = uint64_t(dists[dsym]) + bits(s, unsigned(dext[dsym]));
+    if (s->eof) return ST_SHORT;
+    if (dist > s->out_count) return ST_FAR;
+    if (len > s->out_cap - s->out_count) return ST_FULL;
+
+    uint8_t* to = s->out + s->out_count;
+    const uint8_t* from = to - dist;
+    s->out_count += len;
+    if (dist >= len) {
+        std::memcpy(to, from, len);
+    } else {
+        // Overlapping: byte by byte, so that the copy repeats the pattern.
+        while (len--) *to++ = *from++;
+    }
+    return ST_MORE;
+}
+
 // The literal/length/distance symbols of one block, up to and including
 // end-of-block (256).  A literal (0..255) is stored; a length symbol
 // (257..285) plus extra bits, then a distance symbol plus extra bits, copy
 // earlier output.  ST_OK at end-of-block, ST_FULL when the output block
 // cannot take the next literal or copy, else ST_BAD, ST_FAR or ST_SHORT.
+// The fast loop runs while it can; near either end single checked steps
+// take over until the fast loop can run again.
 int codes(inflate_state* s, const huff_table* lencode, const huff_table* distcode) {
     for (;;) {
-        // Fast loop: with 8 input bytes left a refill tops the buffer up
-        // to at least 56 bits, enough for the 48 of the longest
-        // length/distance pair; with 266 bytes of room a literal or a copy
-        // of up to 258 bytes (written 8 bytes at a time) always fits.
-        if (s->in_len - s->in_count >= 8 && s->out_cap - s->out_count >= 266) {
-            // Locals, so that the output stores cannot be taken to change
-            // them.
-            uint64_t buf = s->bit_buf;
-            unsigned cnt = s->bit_count;
-            uint8_t* const out = s->out;
-            const uint64_t cap = s->out_cap;
-            uint64_t pos = s->out_count;
-            const uint8_t* const in = s->in;
-            const uint64_t in_len = s->in_len;
-            uint64_t at = s->in_count;
-            int ret = RUNNING;
-            do {
-                // The bits above `cnt` are the following input bits
-                // themselves, so OR-ing the same bytes in again is harmless.
-                buf |= load64(in + at) << cnt;
-                at += (63 - cnt) >> 3;
-                cnt |= 56;
-
-                uint32_t e = lookup(lencode, buf);
-                unsigned n = e & 0xffu;
-                if (n == 0) {
-                    ret = ST_BAD;
-                    break;
-                }
-                buf >>= n;
-                cnt -= n;
-                unsigned sym = e >> 16;
-                if (sym < 256) {
-                    out[pos++] = uint8_t(sym);
-                    continue;
-                }
-                if (sym == 256) {
-                    ret = ST_OK;
-                    break;
-                }
-                sym -= 257;
-                if (sym >= 29) {
-                    ret = ST_BAD;
-                    break;
-                }
-                n = unsigned(lext[sym]);
-                unsigned len = unsigned(lens[sym]) + unsigned(buf & ((uint64_t(1) << n) - 1));
-                buf >>= n;
-                cnt -= n;
-
-                e = lookup(distcode, buf);
-                n = e & 0xffu;
-                if (n == 0) {
-                    ret = ST_BAD;
-                    break;
-                }
-                buf >>= n;
-                cnt -= n;
-                unsigned dsym = e >> 16;
-                if (dsym >= 30) {
-                    ret = ST_BAD;
-                    break;
-                }
-                n = unsigned(dext[dsym]);
-                uint64_t dist = uint64_t(dists[dsym]) + (buf & ((uint64_t(1) << n) - 1));
-                buf >>= n;
-                cnt -= n;
-                if (dist > pos) {
-                    ret = ST_FAR;
-                    break;
-                }
-
-                uint8_t* to = out + pos;
-                const uint8_t* from = to - dist;
-                pos += len;
-                if (dist >= 8) {
-                    // Each 8-byte chunk reads only bytes already written.
-                    for (unsigned i = 0; i < len; i += 8) std::memcpy(to + i, from + i, 8);
-                } else if (dist == 1) {
-                    std::memset(to, *from, len);
-                } else {
-                    while (len--) *to++ = *from++;
-                }
-            } while (in_len - at >= 8 && cap - pos >= 266);
-            s->in_count = at;
-            s->bit_buf = buf;
-            s->bit_count = cnt;
-            s->out_count = pos;
-            if (ret != RUNNING) return ret;
-            continue;
-        }
-
-        // One checked step.
-        int sym = decode(s, lencode);
-        if (sym < 256) {
-            if (sym < 0) return sym;
-            if (s->out_count == s->out_cap) return ST_FULL;
-            s->out[s->out_count++] = uint8_t(sym);
-            continue;
-        }
-        if (sym == 256) return ST_OK;
-
-        sym -= 257;
-        if (sym >= 29) return ST_BAD;  // 286 and 287 are never sent
-        unsigned len = unsigned(lens[sym]) + bits(s, unsigned(lext[sym]));
-        int dsym = decode(s, distcode);
-        if (dsym < 0) return dsym;
-        if (dsym >= 30) return ST_BAD;
-        uint64_t dist = uint64_t(dists[dsym]) + bits(s, unsigned(dext[dsym]));
-        if (s->eof) return ST_SHORT;
-        if (dist > s->out_count) return ST_FAR;
-        if (len > s->out_cap - s->out_count) return ST_FULL;
-
-        uint8_t* to = s->out + s->out_count;
-        const uint8_t* from = to - dist;
-        s->out_count += len;
-        if (dist >= len) {
-            std::memcpy(to, from, len);
-        } else {
-            // Overlapping: byte by byte, so that the copy repeats the pattern.
-            while (len--) *to++ = *from++;
-        }
+        int ret = codes_fast(s, lencode, distcode);
+        if (ret == ST_MORE) ret = code_checked(s, lencode, distcode);
+        if (ret != ST_MORE) return ret;
     }
 }
 
@@ -447,12 +468,14 @@ int dynamic(inflate_state* s) {
     uint32_t lit[lit_size];
     uint32_t dist[dist_size];
 
+    // Read the counts.
     int nlen = int(bits(s, 5)) + 257;
     int ndist = int(bits(s, 5)) + 1;
     int ncode = int(bits(s, 4)) + 4;
     if (s->eof) return ST_SHORT;
     if (nlen > max_lcodes || ndist > max_dcodes) return ST_BAD;
 
+    // Read and build the code-length code.
     int index = 0;
     for (; index < ncode; index++) lengths[order[index]] = short(bits(s, 3));
     for (; index < 19; index++) lengths[order[index]] = 0;
@@ -464,6 +487,7 @@ int dynamic(inflate_state* s) {
     if (!build(lit, lit_size, cl_root, lengths, count, 19)) return ST_BAD;
     const huff_table clcode = {lit, cl_root};
 
+    // Read the literal/length and distance code lengths.
     index = 0;
     while (index < nlen + ndist) {
         int sym = decode(s, &clcode);
@@ -489,9 +513,10 @@ int dynamic(inflate_state* s) {
     }
     if (lengths[256] == 0) return ST_BAD;  // no end-of-block code
 
-    // Incomplete codes are accepted only when they consist of a single code
-    // of length 1 (all lengths 0 or 1); an empty distance code is accepted
-    // and fails on the first distance.
+    // Build the literal/length and distance codes.  Incomplete codes are
+    // accepted only when they consist of a single code of length 1 (all
+    // lengths 0 or 1); an empty distance code is accepted and fails on the
+    // first distance.
     int err = check_code(count, lengths, nlen);
     if (err < 0 || (err > 0 && nlen != count[0] + count[1])) return ST_BAD;
     if (!build(lit, lit_size, lit_root, lengths, count, nlen)) return ST_BAD;
@@ -508,21 +533,17 @@ int dynamic(inflate_state* s) {
 
 // zlib stream: a two-byte header (compression method 8 in the low four
 // bits of the first byte, no preset dictionary: bit 0x20 of the second
-// clear), then DEFLATE blocks, each a final-block bit and a 2-bit type.
-// The window size, the header check and the Adler-32 trailer are not
-// examined; bytes after the final block are ignored.
-//
-// Results:
-//   INF_OK    *out_len bytes decoded: the final block was reached, or the
-//             input ended, or the data was damaged (its intact prefix);
-//   INF_FULL  the output block filled up before the data ended;
-//   INF_BAD   source under 2 bytes, capacity above 1 GiB, or the header
-//             was refused.
-// *out_len is 0 unless the result is INF_OK.
+// clear), then DEFLATE blocks, each a final-block bit and a 2-bit type
+// (0 stored, 1 fixed code, 2 dynamic code, 3 invalid).  The window size,
+// the header check and the Adler-32 trailer are not examined; bytes after
+// the final block are ignored.  The results are the INF_* codes of
+// inflate.h: a step's ST_FULL is INF_FULL, every other end of decoding
+// (the final block done, the input ended, damaged data) INF_OK with the
+// bytes decoded so far.
 int inflate_decompress(const uint8_t* src, uint64_t src_len, uint8_t* out, uint64_t out_cap,
                        uint64_t* out_len) {
     *out_len = 0;
-    if (src_len < 2 || out_cap > max_cap) return INF_BAD;
+    if (src_len < 2 || out_cap > INFLATE_CAP_LIMIT) return INF_BAD;
     if ((src[0] & 0x0f) != 8 || (src[1] & 0x20) != 0) return INF_BAD;
 
     inflate_state s;

@@ -5,13 +5,16 @@
 
 namespace pdftext {
 
-// Result codes of inflate_decompress.
+// Results of inflate_decompress.
 enum {
-    INF_OK = 0,      // final block decoded, or input ended / damaged data:
-                     // *out_len bytes (the intact prefix) were delivered
-    INF_FULL = -1,   // the output block was too small: retry larger
-    INF_BAD = -2,    // refused: source under 2 bytes, capacity above 1 GiB,
-                     // compression method not 8, or a preset dictionary
+    INF_OK = 0,      // *out_len bytes decoded: the final block was reached,
+                     // or the input ended, or the data was damaged (its
+                     // intact prefix)
+    INF_FULL = -1,   // the output block filled up before the data ended:
+                     // retry with a larger one
+    INF_BAD = -2,    // refused: source under 2 bytes, capacity above
+                     // INFLATE_CAP_LIMIT (1 GiB, base/limits.h), compression
+                     // method not 8, or a preset dictionary
 };
 
 // Decodes src[0..src_len) into out[0..out_cap).  Allocates nothing.

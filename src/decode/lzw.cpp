@@ -1,9 +1,5 @@
-// LZW as used by the PDF LZWDecode filter: codes of 9 to 12 bits, most
-// significant bit first; 0..255 stand for single bytes, 256 clears the
-// table, 257 ends the data, and every further code names a table entry,
-// made of an earlier entry (its prefix) plus one byte.  Early change: the
-// code width grows one code before the table would need it, that is once
-// the next free entry plus one reaches 512, 1024 and 2048.
+// LZW as used by the PDF LZWDecode filter, decoded into one caller-supplied
+// block without allocating (the string table lives on the stack).
 
 #include "decode/lzw.h"
 
@@ -23,9 +19,12 @@ inline unsigned code_width(unsigned next) {
 
 }  // namespace
 
-// Results: 0 with *out_len (if given) the bytes written, when the data
-// ended (end-of-data code, end of input, a last code cut short) or when a
-// code could not be decoded; -1 when the output block was too small.
+// Codes of 9 to 12 bits, most significant bit first; 0..255 stand for
+// single bytes, 256 clears the table, 257 ends the data, and every further
+// code names a table entry, made of an earlier entry (its prefix) plus one
+// byte.  Early change: the code width grows one code before the table
+// would need it, that is once the next free entry plus one reaches 512,
+// 1024 and 2048.  The results are the LZW_* codes of lzw.h.
 //
 // Codes the encoder could not have sent end decoding with the bytes decoded
 // so far: a first code (at the start or after a clear) above 255, a code
@@ -46,6 +45,7 @@ int lzw_decompress(const uint8_t* src, uint64_t n, uint8_t* out, uint64_t cap, u
     unsigned prev = table_size;  // none
 
     for (;;) {
+        // Read a code.
         while (have < width) {
             if (pos == n) goto done;  // end of input, maybe inside a code
             acc = (acc << 8) | src[pos++];
@@ -64,7 +64,7 @@ int lzw_decompress(const uint8_t* src, uint64_t n, uint8_t* out, uint64_t cap, u
 
         if (prev == table_size) {
             if (code > 255) break;
-            if (count == cap) return -1;
+            if (count == cap) return LZW_FULL;
             out[count++] = uint8_t(code);
             prev = code;
             continue;
@@ -88,9 +88,10 @@ int lzw_decompress(const uint8_t* src, uint64_t n, uint8_t* out, uint64_t cap, u
         uint8_t head = uint8_t(c);
         if (code == next) stack[0] = head;
 
-        if (cap - count < len) return -1;
+        if (cap - count < len) return LZW_FULL;
         while (len > 0) out[count++] = stack[--len];
 
+        // Add an entry: the previous string plus the first byte of this one.
         prefix[next] = uint16_t(prev);
         suffix[next] = head;
         next++;
@@ -99,7 +100,7 @@ int lzw_decompress(const uint8_t* src, uint64_t n, uint8_t* out, uint64_t cap, u
     }
 done:
     if (out_len) *out_len = count;
-    return 0;
+    return LZW_OK;
 }
 
 }  // namespace pdftext

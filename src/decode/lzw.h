@@ -5,9 +5,17 @@
 
 namespace pdftext {
 
-// Decodes src[0..n) into out[0..cap).  0 on success (end-of-data code, end
-// of input, or an invalid code: the bytes decoded so far), -1 when the
-// output block was too small.  *out_len (may be null) is set on success.
+// Results of lzw_decompress.
+enum {
+    LZW_OK = 0,     // *out_len (if given) bytes decoded: the data ended
+                    // (end-of-data code, end of input, a last code cut
+                    // short) or a code could not be decoded (the bytes
+                    // before it)
+    LZW_FULL = -1,  // the output block was too small: retry with a larger one
+};
+
+// Decodes src[0..n) into out[0..cap).  Allocates nothing.  *out_len (may
+// be null) is set only when the result is LZW_OK.
 int lzw_decompress(const uint8_t* src, uint64_t n, uint8_t* out, uint64_t cap,
                    uint64_t* out_len);
 

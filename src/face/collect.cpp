@@ -8,29 +8,22 @@
 #include <string>
 
 #include "face/api.h"
-#include "loader/doc.h"
-#include "text/text.h"
 
 namespace pdftext {
 
 namespace {
 
-struct free_deleter {
-    void operator()(void* p) const { free(p); }
-};
-using owned_text = std::unique_ptr<char, free_deleter>;
-
 // A malloc'ed block that doubles as it grows, handed over at the end.
 struct block {
-    owned_text data;
+    c_ptr<char> data;
     size_t len = 0, cap = 0;
 
-    void append(const char* s, size_t n) {
+    bool append(const char* s, size_t n) {
         if (cap - len < n + 1) {
             // Doubling stops at the limit the joined text keeps to.
             size_t want = std::max(len + n + 1, std::min(cap * 2, DOC_TEXT_LIMIT + 1));
             char* p = (char*)realloc(data.get(), want);
-            if (!p) throw std::bad_alloc();
+            if (!p) return false;
             data.release();
             data.reset(p);
             cap = want;
@@ -38,6 +31,7 @@ struct block {
         memcpy(data.get() + len, s, n);
         len += n;
         data.get()[len] = 0;
+        return true;
     }
 };
 
@@ -60,45 +54,52 @@ void normalise(const char* s, size_t n, std::string* r) {
 
 }  // namespace
 
+bool face_ok(status s) {
+    if (s == status::no_memory) set_error("out of memory");
+    return s == status::ok;
+}
+
 // A form feed follows every page but the last, except while nothing has
 // been written yet, so leading empty pages leave no form feeds.  A page
 // whose text would take the whole past the limit counts as empty.
-char* join_pages_alloc(const doc& d, size_t* len, size_t limit) {
+status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit) {
     if (limit > DOC_TEXT_LIMIT) limit = DOC_TEXT_LIMIT;
     block all;
-    all.append("", 0);
-    work_budget w(d);
-    size_t n = d.pages.size();
+    if (!all.append("", 0)) return status::no_memory;
+    work_budget w = work_budget::for_file(c.d.size);
+    size_t n = c.d.pages.size();
+    buf t;
     for (size_t i = 0; i < n && all.len < limit; i++) {  // a full text takes nothing more
-        owned_text t(extract_page(&d, (int)i, &w));
-        if (!t) throw std::bad_alloc();
-        size_t k = strlen(t.get());
-        if (k <= limit - all.len) all.append(t.get(), k);
+        if (extract_page(c, (int)i, &t, &w) != status::ok) return status::no_memory;
+        if (t.len <= limit - all.len && !all.append((const char*)t.data, t.len)) return status::no_memory;
         t.reset();
-        if (i != n - 1 && all.len && all.len < limit) all.append("\f", 1);
+        if (i != n - 1 && all.len && all.len < limit && !all.append("\f", 1)) return status::no_memory;
     }
-    if (len) *len = all.len;
-    return all.data.release();
+    *len = all.len;
+    *text = std::move(all.data);
+    return status::ok;
 }
 
-std::vector<int> search_pages(const doc& d, const char* query, size_t max_hits) {
-    std::vector<int> hits;
-    std::string phrase, norm;
-    normalise(query, std::min<size_t>(strlen(query), 255), &phrase);
-    if (phrase.empty() || max_hits == 0) return hits;
-    std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(phrase.begin(), phrase.end());
-    work_budget w(d);
-    size_t n = d.pages.size();
-    for (size_t i = 0; i < n; i++) {
-        owned_text t(extract_page(&d, (int)i, &w));
-        if (!t) continue;  // a page whose text cannot be made does not match
-        normalise(t.get(), strlen(t.get()), &norm);
-        if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
-            hits.push_back((int)i + 1);
-            if (hits.size() == max_hits) break;
+status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits) {
+    return no_throw([&] {
+        hits->clear();
+        std::string phrase, norm;
+        normalise(query, std::min<size_t>(strlen(query), SEARCH_PHRASE_LIMIT), &phrase);
+        if (phrase.empty() || max_hits == 0) return status::ok;
+        std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(phrase.begin(), phrase.end());
+        work_budget w = work_budget::for_file(c.d.size);
+        size_t n = c.d.pages.size();
+        buf t;
+        for (size_t i = 0; i < n; i++) {
+            if (extract_page(c, (int)i, &t, &w) != status::ok) continue;
+            normalise((const char*)t.data, (size_t)t.len, &norm);
+            if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
+                hits->push_back((int)i + 1);
+                if (hits->size() == max_hits) break;
+            }
         }
-    }
-    return hits;
+        return status::ok;
+    });
 }
 
 }  // namespace pdftext

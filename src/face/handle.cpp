@@ -3,32 +3,37 @@
 // messages; the fonts parsed for one page serve every later page.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "face/api.h"
-#include "loader/doc.h"
 #include "pdftext.h"
-#include "text/text.h"
 
 // The name quoted in the messages about a document opened from memory.
 static const char MEMORY_NAME[] = "<memory>";
 
 struct pdftext_doc {
-    pdftext::doc d;
+    pdftext::loaded_doc l;
     std::string name;  // the path, or MEMORY_NAME
 };
 
+using pdftext::face_ok;
 using pdftext::guarded;
 using pdftext::set_error;
 
 namespace {
 
+// A new handle named `name`, or null with the message written.
 pdftext_doc* new_handle(const char* name) {
-    pdftext_doc* h = new pdftext_doc();
-    h->name = name;
-    return h;
+    std::unique_ptr<pdftext_doc> h(new (std::nothrow) pdftext_doc());
+    pdftext::status s = pdftext::status::no_memory;
+    if (h) s = pdftext::no_throw([&] {
+            h->name = name;
+            return pdftext::status::ok;
+        });
+    return face_ok(s) ? h.release() : nullptr;
 }
 
 bool check(const pdftext_doc* h) {
@@ -52,7 +57,8 @@ PDFTEXT_API pdftext_doc* pdftext_open(const char* path) {
             return nullptr;
         }
         pdftext_doc* h = new_handle(path);
-        if (pdftext::doc_load(path, &h->d) != 0) {
+        if (!h) return nullptr;
+        if (!face_ok(pdftext::doc_load(path, &h->l.d))) {
             delete h;
             return nullptr;
         }
@@ -71,22 +77,20 @@ PDFTEXT_API pdftext_doc* pdftext_open_memory(const void* data, size_t len) {
             return nullptr;
         }
         // Offsets are 32-bit, as for files.
-        if (len > 0x7FFFFFFF) {
+        if (len > (size_t)pdftext::FILE_LIMIT) {
             set_error("read error on %s", MEMORY_NAME);
             return nullptr;
         }
-        uint8_t* copy = (uint8_t*)malloc(len);
-        if (!copy) throw std::bad_alloc();
-        memcpy(copy, data, len);
-        pdftext_doc* h;
-        try {
-            h = new_handle(MEMORY_NAME);
-        } catch (...) {
-            free(copy);
-            throw;
+        pdftext::c_ptr<uint8_t> copy((uint8_t*)malloc(len));
+        if (!copy) {
+            set_error("out of memory");
+            return nullptr;
         }
+        memcpy(copy.get(), data, len);
+        pdftext_doc* h = new_handle(MEMORY_NAME);
+        if (!h) return nullptr;
         // The document owns the copy from here, on failure too.
-        if (pdftext::doc_load_bytes(copy, (int32_t)len, MEMORY_NAME, &h->d) != 0) {
+        if (!face_ok(pdftext::doc_load_bytes(copy.release(), (int32_t)len, MEMORY_NAME, &h->l.d))) {
             delete h;
             return nullptr;
         }
@@ -99,11 +103,11 @@ PDFTEXT_API void pdftext_close(pdftext_doc* doc) { delete doc; }
 PDFTEXT_API int pdftext_doc_page_count(pdftext_doc* doc) {
     return guarded(-1, [&]() -> int {
         if (!check(doc)) return -1;
-        if (!doc->d.has_pages) {
+        if (!doc->l.d.has_pages) {
             set_error("no pages found in %s", doc->name.c_str());
             return -1;
         }
-        return (int)doc->d.pages.size();
+        return (int)doc->l.d.pages.size();
     });
 }
 
@@ -115,15 +119,15 @@ PDFTEXT_API char* pdftext_doc_page_text(pdftext_doc* doc, int page, size_t* len)
             set_error("page number must be >= 1 (got %d)", page);
             return nullptr;
         }
-        int n = doc->d.has_pages ? (int)doc->d.pages.size() : 0;
+        int n = doc->l.d.has_pages ? (int)doc->l.d.pages.size() : 0;
         if (page > n) {
             set_error("page %d out of range (document has %d pages)", page, n);
             return nullptr;
         }
-        char* t = pdftext::extract_page(&doc->d, page - 1);
-        if (!t) throw std::bad_alloc();
-        if (len) *len = strlen(t);
-        return t;
+        pdftext::buf t;
+        if (!face_ok(pdftext::extract_page(doc->l.ctx, page - 1, &t))) return nullptr;
+        if (len) *len = (size_t)t.len;
+        return (char*)t.release();
     });
 }
 
@@ -131,11 +135,15 @@ PDFTEXT_API char* pdftext_doc_text(pdftext_doc* doc, size_t* len) {
     if (len) *len = 0;
     return guarded<char*>(nullptr, [&]() -> char* {
         if (!check(doc)) return nullptr;
-        if (!doc->d.has_pages) {
+        if (!doc->l.d.has_pages) {
             set_error("document has no page tree / pages: %s", doc->name.c_str());
             return nullptr;
         }
-        return pdftext::join_pages_alloc(doc->d, len);
+        pdftext::c_ptr<char> t;
+        size_t n = 0;
+        if (!face_ok(pdftext::join_pages(doc->l.ctx, &t, &n))) return nullptr;
+        if (len) *len = n;
+        return t.release();
     });
 }
 
@@ -147,11 +155,15 @@ PDFTEXT_API int pdftext_doc_search(pdftext_doc* doc, const char* phrase, int** p
             set_error("NULL argument");
             return -1;
         }
-        if (!doc->d.has_pages) return 0;
-        std::vector<int> hits = pdftext::search_pages(doc->d, phrase, (size_t)-1);
+        if (!doc->l.d.has_pages) return 0;
+        std::vector<int> hits;
+        if (!face_ok(pdftext::search_pages(doc->l.ctx, phrase, (size_t)-1, &hits))) return -1;
         if (hits.empty()) return 0;
         int* out = (int*)malloc(hits.size() * sizeof(int));
-        if (!out) throw std::bad_alloc();
+        if (!out) {
+            set_error("out of memory");
+            return -1;
+        }
         memcpy(out, hits.data(), hits.size() * sizeof(int));
         *pages = out;
         return (int)hits.size();

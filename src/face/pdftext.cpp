@@ -13,56 +13,50 @@
 #include <vector>
 
 #include "face/api.h"
-#include "loader/doc.h"
-#include "text/text.h"
+
+using pdftext::c_ptr;
+using pdftext::face_ok;
+using pdftext::guarded;
+using pdftext::loaded_doc;
+using pdftext::set_error;
 
 namespace {
 
+// The search answer: room for the complete JSON of the most hits a search
+// collects (SEARCH_HITS_LIMIT numbers of up to 10 digits and their
+// commas).  Taken on the thread's first search, freed when the thread ends.
+const size_t SEARCH_CAP = 64 + pdftext::SEARCH_HITS_LIMIT * 11;
+struct search_slot {
+    c_ptr<char> text;
+    char* get() {
+        if (!text) text.reset((char*)calloc(SEARCH_CAP, 1));
+        return text.get();
+    }
+};
+
 // The last returned text, owned by the library and freed when the next one
 // replaces it, at pdftext_cleanup, or when its thread ends.
-struct result_slot {
-    char* text = nullptr;
-    void reset(char* t) {
-        free(text);
-        text = t;
-    }
-    ~result_slot() { free(text); }
-};
-
-// The search answer: room for the complete JSON of the most hits a search
-// collects (4096 numbers of up to 10 digits and their commas).  Taken on
-// the thread's first search, freed when the thread ends.
-const int MAX_HITS = 4096;
-const size_t SEARCH_CAP = 64 + MAX_HITS * 11;
-struct search_slot {
-    char* text = nullptr;
-    char* get() {
-        if (!text) text = (char*)calloc(SEARCH_CAP, 1);
-        return text;
-    }
-    ~search_slot() { free(text); }
-};
-
-thread_local result_slot g_result;
+thread_local c_ptr<char> g_result;
 thread_local search_slot g_search;
 
 const char EMPTY_ANSWER[] = "{\"found\":false,\"pages\":[],\"count\":0}";
 
-const char* store_result(char* text) {
-    g_result.reset(text);
-    return text;
+const char* store_result(c_ptr<char> text) {
+    g_result = std::move(text);
+    return g_result.get();
 }
 
-// Text of all pages, joined by form feeds.  Null on failure with the
-// message written.
-char* extract_pages_range(const char* path) {
-    pdftext::doc d;
-    if (pdftext::doc_load(path, &d) != 0) return nullptr;
-    if (!d.has_pages) {
-        pdftext::set_error("document has no page tree / pages: %s", path);
-        return nullptr;
+// Text of all pages, joined by form feeds, into *text.  False on failure
+// with the message written.
+bool extract_pages_range(const char* path, c_ptr<char>* text) {
+    loaded_doc l;
+    if (!face_ok(pdftext::doc_load(path, &l.d))) return false;
+    if (!l.d.has_pages) {
+        set_error("document has no page tree / pages: %s", path);
+        return false;
     }
-    return pdftext::join_pages_alloc(d, nullptr);
+    size_t len = 0;
+    return face_ok(pdftext::join_pages(l.ctx, text, &len));
 }
 
 void write_answer(char* out, const std::vector<int>& hits) {
@@ -76,9 +70,6 @@ void write_answer(char* out, const std::vector<int>& hits) {
 
 }  // namespace
 
-using pdftext::guarded;
-using pdftext::set_error;
-
 extern "C" {
 
 PDFTEXT_API int pdftext_init(void) {
@@ -88,7 +79,7 @@ PDFTEXT_API int pdftext_init(void) {
 
 PDFTEXT_API void pdftext_cleanup(void) {
     pdftext::clear_error();
-    g_result.reset(nullptr);
+    g_result.reset();
 }
 
 PDFTEXT_API const char* pdftext_last_error(void) { return pdftext::last_error(); }
@@ -96,7 +87,7 @@ PDFTEXT_API const char* pdftext_last_error(void) { return pdftext::last_error();
 PDFTEXT_API int pdftext_page_count(const char* path) {
     return guarded(-1, [&]() -> int {
         pdftext::doc d;
-        if (pdftext::doc_load(path, &d) != 0) return -1;
+        if (!face_ok(pdftext::doc_load(path, &d))) return -1;
         if (!d.has_pages) {
             set_error("no pages found in %s", path);
             return -1;
@@ -115,16 +106,16 @@ PDFTEXT_API const char* pdftext_extract_page(const char* path, int page) {
             set_error("page number must be >= 1 (got %d)", page);
             return nullptr;
         }
-        pdftext::doc d;
-        if (pdftext::doc_load(path, &d) != 0) return nullptr;
-        int n = d.has_pages ? (int)d.pages.size() : 0;
+        loaded_doc l;
+        if (!face_ok(pdftext::doc_load(path, &l.d))) return nullptr;
+        int n = l.d.has_pages ? (int)l.d.pages.size() : 0;
         if (page > n) {
             set_error("page %d out of range (document has %d pages)", page, n);
             return nullptr;
         }
-        char* t = pdftext::extract_page(&d, page - 1);
-        if (!t) throw std::bad_alloc();
-        return store_result(t);
+        pdftext::buf t;
+        if (!face_ok(pdftext::extract_page(l.ctx, page - 1, &t))) return nullptr;
+        return store_result(c_ptr<char>((char*)t.release()));
     });
 }
 
@@ -134,8 +125,8 @@ PDFTEXT_API const char* pdftext_extract_all(const char* path) {
             set_error("NULL path argument");
             return nullptr;
         }
-        char* t = extract_pages_range(path);
-        return t ? store_result(t) : nullptr;
+        c_ptr<char> t;
+        return extract_pages_range(path, &t) ? store_result(std::move(t)) : nullptr;
     });
 }
 
@@ -145,17 +136,16 @@ PDFTEXT_API int pdftext_to_file(const char* path, const char* out_path) {
             set_error("NULL path argument");
             return 0;
         }
-        char* t = extract_pages_range(path);
-        if (!t) return 0;
+        c_ptr<char> t;
+        if (!extract_pages_range(path, &t)) return 0;
         FILE* f = pdftext::file_open(out_path, "wb");
         if (!f) {
-            free(t);
             set_error("cannot write %s", out_path);
             return 0;
         }
-        size_t len = strlen(t);
-        size_t w = fwrite(t, 1, len, f);
-        free(t);
+        size_t len = strlen(t.get());
+        size_t w = fwrite(t.get(), 1, len, f);
+        t.reset();
         // A write that fails only when the data is flushed shows at close.
         int closed = fclose(f);
         if (w != len || closed != 0) {
@@ -187,9 +177,10 @@ PDFTEXT_API const char* pdftext_search(const char* path, const char* query) {
     }
     if (!*query) return empty();
     const char* r = guarded<const char*>(nullptr, [&]() -> const char* {
-        pdftext::doc d;
-        if (pdftext::doc_load(path, &d) != 0 || !d.has_pages) return empty();
-        std::vector<int> hits = pdftext::search_pages(d, query, MAX_HITS);
+        loaded_doc l;
+        if (!face_ok(pdftext::doc_load(path, &l.d)) || !l.d.has_pages) return empty();
+        std::vector<int> hits;
+        if (!face_ok(pdftext::search_pages(l.ctx, query, pdftext::SEARCH_HITS_LIMIT, &hits))) return empty();
         write_answer(answer, hits);
         return answer;
     });

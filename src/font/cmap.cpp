@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "font/font.h"
+#include "font/testing.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
@@ -39,10 +39,11 @@ void tu_set(font* f, uint32_t code, const int32_t* cps, int n) {
             size = (int64_t)f->tu_index_size * 2;
         }
         while (size <= (int64_t)code) size *= 2;
-        int32_t* p = (int32_t*)realloc(f->tu_index, (size_t)size * sizeof(int32_t));
+        int32_t* p = (int32_t*)realloc(f->tu_index.get(), (size_t)size * sizeof(int32_t));
         if (!p) return;
         memset(p + f->tu_index_size, 0, (size_t)(size - f->tu_index_size) * sizeof(int32_t));
-        f->tu_index = p;
+        f->tu_index.release();
+        f->tu_index.reset(p);
         f->tu_index_size = (int32_t)size;
     }
     if (n == 1 && cps[0] > 0) {
@@ -56,14 +57,15 @@ void tu_set(font* f, uint32_t code, const int32_t* cps, int n) {
         int64_t cap = f->tu_pool_cap == 0 ? 256 : (int64_t)f->tu_pool_cap * 2;
         while (cap <= need) cap *= 2;
         if (cap > TU_POOL_MAX) cap = TU_POOL_MAX;
-        int32_t* p = (int32_t*)realloc(f->tu_pool, (size_t)cap * sizeof(int32_t));
+        int32_t* p = (int32_t*)realloc(f->tu_pool.get(), (size_t)cap * sizeof(int32_t));
         if (!p) return;
-        f->tu_pool = p;
+        f->tu_pool.release();
+        f->tu_pool.reset(p);
         f->tu_pool_cap = (int32_t)cap;
     }
     int32_t pos = f->tu_pool_len;
     f->tu_pool[pos] = n;
-    memcpy(f->tu_pool + pos + 1, cps, (size_t)n * sizeof(int32_t));
+    memcpy(f->tu_pool.get() + pos + 1, cps, (size_t)n * sizeof(int32_t));
     f->tu_pool_len = pos + n + 1;
     f->tu_index[code] = (int32_t)((uint32_t)pos | 0x80000000u);
 }
@@ -123,13 +125,97 @@ int cm_utf16(const uint8_t* b, int n, int32_t* out) {
     return k;
 }
 
-// One forward pass over the decoded CMap.  Only the four bfchar/bfrange
-// block keywords are known; everything else is stepped over.
-void read_tounicode(font* f, const uint8_t* d, int len) {
-    enum { NONE, CHAR, RANGE } mode = NONE;
+namespace {
+
+enum cmap_block { NONE, CHAR, RANGE };
+
+// Steps over the block keyword at d[i] ("beginbfchar" ... "endbfrange"),
+// setting *mode; returns the index after it, or i + 1 when none is there.
+int block_keyword(const uint8_t* d, int len, int i, cmap_block* mode) {
+    static const struct {
+        const char* kw;
+        int n;
+        cmap_block mode;
+    } kws[] = {
+        {"beginbfchar", 11, CHAR}, {"beginbfrange", 12, RANGE}, {"endbfchar", 9, NONE}, {"endbfrange", 10, NONE},
+    };
+    for (const auto& k : kws) {
+        if (k.kw[0] == d[i] && has_bytes(d, len, i, k.kw, k.n)) {
+            *mode = k.mode;
+            return i + k.n;
+        }
+    }
+    return i + 1;
+}
+
+// One bfchar entry after its source code `lo`, from d[p]: a destination
+// string (or a glyph name, stepped over).  Returns where to go on.
+int bfchar_entry(font* f, const uint8_t* d, int len, int p, uint32_t lo) {
+    uint8_t dst[64];
+    int32_t cps[16];
+    if (d[p] == '<') {
+        int m = 0;
+        p = cm_hex(d, len, p, dst, 64, &m);
+        tu_set(f, lo, cps, cm_utf16(dst, m, cps));
+    } else if (d[p] == '/') {
+        while (p < len && !is_cspace(d[p])) p++;
+    }
+    return p;
+}
+
+// One bfrange entry after its low code `lo`, from d[p] (its high code):
+// then one destination string, incremented through the range (at most
+// *budget codes in all), or an array of strings, one per code.  Returns
+// where to go on, or -1 when the data ends first.
+int bfrange_entry(font* f, const uint8_t* d, int len, int p, uint32_t lo, int64_t* budget) {
     uint8_t src[8];
     uint8_t dst[64];
     int32_t cps[16];
+    int n = 0;
+    p = cm_hex(d, len, p, src, 8, &n);
+    uint32_t hi = n == 0 ? lo : code_value(src, n);
+    if (hi < lo || hi - lo >= 0x10000u) hi = lo;
+    p = skip_cspace(d, p, len);
+    if (p >= len) return -1;
+    if (d[p] == '<') {
+        int m = 0;
+        p = cm_hex(d, len, p, dst, 64, &m);
+        int k = cm_utf16(dst, m, cps);
+        uint32_t last = hi < 0xFFFFu ? hi : 0xFFFFu;
+        if (k > 0 && lo <= last) {
+            int64_t count = (int64_t)last - lo + 1;
+            if (count > *budget) count = *budget;
+            *budget -= count;
+            for (int64_t j = 0; j < count; j++) {
+                tu_set(f, lo + (uint32_t)j, cps, k);
+                cps[k - 1]++;
+            }
+        }
+    } else if (d[p] == '[') {
+        uint64_t cur = lo;
+        p++;
+        while (p < len && d[p] != ']') {
+            if (d[p] != '<') {
+                p++;
+                continue;
+            }
+            int m = 0;
+            p = cm_hex(d, len, p, dst, 64, &m);
+            int k = cm_utf16(dst, m, cps);
+            if (cur <= hi) tu_set(f, (uint32_t)cur, cps, k);
+            cur++;
+        }
+        if (p < len) p++;  // the ']'
+    }
+    return p;
+}
+
+}  // namespace
+
+// One forward pass over the decoded CMap.  Only the four bfchar/bfrange
+// block keywords are known; everything else is stepped over.
+void read_tounicode(font* f, const uint8_t* d, int len) {
+    cmap_block mode = NONE;
     int64_t budget = RANGE_BUDGET;
     int i = 0;
     while (i < len) {
@@ -138,93 +224,29 @@ void read_tounicode(font* f, const uint8_t* d, int len) {
             while (i < len && d[i] != '\r' && d[i] != '\n') i++;
             continue;
         }
-        if (c == 'b') {
-            if (has_bytes(d, len, i, "beginbfchar", 11)) {
-                mode = CHAR;
-                i += 11;
-            } else if (has_bytes(d, len, i, "beginbfrange", 12)) {
-                mode = RANGE;
-                i += 12;
-            } else {
-                i++;
-            }
-            continue;
-        }
-        if (c == 'e') {
-            if (has_bytes(d, len, i, "endbfchar", 9)) {
-                mode = NONE;
-                i += 9;
-            } else if (has_bytes(d, len, i, "endbfrange", 10)) {
-                mode = NONE;
-                i += 10;
-            } else {
-                i++;
-            }
+        if (c == 'b' || c == 'e') {
+            i = block_keyword(d, len, i, &mode);
             continue;
         }
         if (c != '<' || mode == NONE) {
             i++;
             continue;
         }
-
-        // One entry: source code, then a destination (char) or a high end
-        // and destinations (range).
+        // One entry: the source code, then the rest of a bfchar or bfrange.
+        uint8_t src[8];
         int n = 0;
         int p = cm_hex(d, len, i, src, 8, &n);
         uint32_t lo = code_value(src, n);
         p = skip_cspace(d, p, len);
         if (p >= len) return;
         if (mode == CHAR) {
-            if (d[p] == '<') {
-                int m = 0;
-                p = cm_hex(d, len, p, dst, 64, &m);
-                tu_set(f, lo, cps, cm_utf16(dst, m, cps));
-            } else if (d[p] == '/') {
-                while (p < len && !is_cspace(d[p])) p++;
-            }
+            i = bfchar_entry(f, d, len, p, lo);
+        } else if (d[p] != '<') {
             i = p;
-            continue;
+        } else {
+            i = bfrange_entry(f, d, len, p, lo, &budget);
+            if (i < 0) return;
         }
-        if (d[p] != '<') {
-            i = p;
-            continue;
-        }
-        p = cm_hex(d, len, p, src, 8, &n);
-        uint32_t hi = n == 0 ? lo : code_value(src, n);
-        if (hi < lo || hi - lo >= 0x10000u) hi = lo;
-        p = skip_cspace(d, p, len);
-        if (p >= len) return;
-        if (d[p] == '<') {
-            int m = 0;
-            p = cm_hex(d, len, p, dst, 64, &m);
-            int k = cm_utf16(dst, m, cps);
-            uint32_t last = hi < 0xFFFFu ? hi : 0xFFFFu;
-            if (k > 0 && lo <= last) {
-                int64_t count = (int64_t)last - lo + 1;
-                if (count > budget) count = budget;
-                budget -= count;
-                for (int64_t j = 0; j < count; j++) {
-                    tu_set(f, lo + (uint32_t)j, cps, k);
-                    cps[k - 1]++;
-                }
-            }
-        } else if (d[p] == '[') {
-            uint64_t cur = lo;
-            p++;
-            while (p < len && d[p] != ']') {
-                if (d[p] != '<') {
-                    p++;
-                    continue;
-                }
-                int m = 0;
-                p = cm_hex(d, len, p, dst, 64, &m);
-                int k = cm_utf16(dst, m, cps);
-                if (cur <= hi) tu_set(f, (uint32_t)cur, cps, k);
-                cur++;
-            }
-            if (p < len) p++;  // the ']'
-        }
-        i = p;
     }
 }
 

@@ -40,7 +40,7 @@ void read_differences(const byte_range& r, font* f) {
     int p = skip_ws(b, s + 12, end);
     if (p >= end || b[p] != '[') return;
     if (!f->differences) {
-        f->differences = (uint16_t*)calloc(256, sizeof(uint16_t));
+        f->differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
         if (!f->differences) return;
     }
     uint64_t code = 0;
@@ -93,7 +93,7 @@ int read_encoding(const doc* d, const byte_range& r, font* f) {
     int p = skip_ws(b, s + 9, r.end);
     if (p >= r.end) return 0;
     if (is_digit(b[p])) {
-        const obj_entry* e = ref_entry(d, b, r.end, p);
+        const obj_entry* e = doc_ref(d, b, r.end, p);
         if (!e) return 0;
         byte_range er = dict_range(d->data, d->size, *e);
         if (!er.ok()) return 0;

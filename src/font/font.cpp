@@ -54,7 +54,7 @@ bool array_at(const doc* d, const byte_range& r, int p, byte_range* out) {
         return true;
     }
     if (!is_digit(r.bytes[p])) return false;
-    const obj_entry* e = ref_entry(d, r.bytes, r.end, p);
+    const obj_entry* e = doc_ref(d, r.bytes, r.end, p);
     return e && ref_array(d, *e, out);
 }
 
@@ -63,15 +63,14 @@ bool array_at(const doc* d, const byte_range& r, int p, byte_range* out) {
 void read_stream(const doc* d, const obj_entry& e, font* f,
                  void (*reader)(font*, const uint8_t*, int), work_budget* w) {
     if (w && !w->left()) return;
-    uint64_t spent = 0;
-    buf out{};
-    int ok = decode_stream(d->data, d->size, e, &out, &spent, CMAP_STREAM_LIMIT);
-    if (w) w->spent += spent;
-    if (ok == 1 && out.data) {
+    work_budget spent(UINT64_MAX);
+    buf out;
+    status s = decode_stream(d, e, &out, &spent, CMAP_STREAM_LIMIT);
+    if (w) w->charge(spent.spent);
+    if (s == status::ok && out.data) {
         int n = out.len > (uint64_t)INT_MAX ? INT_MAX : (int)out.len;
         reader(f, out.data, n);
     }
-    buf_free(&out);
 }
 
 // The stream named by the reference after /name, when it is a direct
@@ -81,7 +80,7 @@ const obj_entry* stream_ref(const doc* d, const byte_range& r, const char* name,
     int p = value_of(r, name);
     if (p < 0 || p >= r.end) return nullptr;
     if (digit_only && !is_digit(r.bytes[p])) return nullptr;
-    const obj_entry* e = ref_entry(d, r.bytes, r.end, p);
+    const obj_entry* e = doc_ref(d, r.bytes, r.end, p);
     if (!e || e->in_objstm || !e->has_stream) return nullptr;
     return e;
 }
@@ -136,8 +135,8 @@ bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_ar
     if (need_array && !has) return true;
     int16_t* w = (int16_t*)calloc(256, sizeof(int16_t));
     if (!w) return false;
+    f->own_widths.reset(w);
     f->widths = w;
-    f->widths_owned = 1;
     if (!has) return true;
     int first = 0;
     int p = value_of(r, "FirstChar");
@@ -160,7 +159,7 @@ bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_ar
 
 // Width table by CID while a /W array is read.
 struct cid_table {
-    int16_t* w = nullptr;
+    c_ptr<int16_t[]> w;
     int64_t cap = 0;
     int64_t high = -1;
     // False when the table could not grow.
@@ -169,10 +168,11 @@ struct cid_table {
         if (c >= cap) {
             int64_t n = cap == 0 ? 4096 : cap;
             while (n <= c) n *= 2;
-            int16_t* p = (int16_t*)realloc(w, (size_t)n * sizeof(int16_t));
+            int16_t* p = (int16_t*)realloc(w.get(), (size_t)n * sizeof(int16_t));
             if (!p) return false;
             for (int64_t i = cap; i < n; i++) p[i] = -1;
-            w = p;
+            w.release();
+            w.reset(p);
             cap = n;
         }
         w[c] = clamp_width(v);
@@ -240,10 +240,8 @@ void read_w(const byte_range& a, font* f) {
         }
     }
     if (t.w && t.high >= 0) {
-        f->cid_widths = t.w;
+        f->cid_widths = std::move(t.w);
         f->cid_width_count = (uint32_t)(t.high + 1);
-    } else {
-        free(t.w);
     }
 }
 
@@ -252,12 +250,12 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     int p = value_of(r, "DescendantFonts");
     if (p >= 0 && p < r.end && r.bytes[p] == '[') p = skip_ws(r.bytes, p + 1, r.end);
     if (p >= 0 && p < r.end && is_digit(r.bytes[p])) {
-        const obj_entry* e = ref_entry(d, r.bytes, r.end, p);
+        const obj_entry* e = doc_ref(d, r.bytes, r.end, p);
         // The array itself may be a separate object: take its first element.
         byte_range arr{};
         if (e && ref_array(d, *e, &arr)) {
             e = arr.start < arr.end && is_digit(arr.bytes[arr.start])
-                    ? ref_entry(d, arr.bytes, arr.end, arr.start)
+                    ? doc_ref(d, arr.bytes, arr.end, arr.start)
                     : nullptr;
         }
         if (e) desc = dict_range(d->data, d->size, *e);
@@ -287,23 +285,8 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
 
 }  // namespace
 
-void font_release(font* f) {
-    free(f->cid_widths);
-    free(f->tu_index);
-    free(f->tu_pool);
-    free(f->differences);
-    if (f->widths_owned) free(const_cast<int16_t*>(f->widths));
-    *f = font{};
-}
-
-const obj_entry* ref_entry(const doc* d, const uint8_t* b, int end, int pos) {
-    int num = parse_int_at(b, end, &pos);
-    if (num < 1) return nullptr;
-    return doc_find(d, num);
-}
-
 void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w) {
-    font_release(f);
+    *f = font{};
     if (!d || !d->data) return;
     byte_range r = dict_range(d->data, d->size, e);
     if (!r.ok()) return;
@@ -322,7 +305,6 @@ void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w) {
         if (const int16_t* w = std_font_widths(name)) {
             f->kind = 0;
             f->widths = w;
-            f->widths_owned = 0;
             f->winansi = 1;
             return;
         }

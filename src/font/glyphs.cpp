@@ -8,21 +8,12 @@
 #include <cstring>
 
 #include "data/tables.h"
-#include "font/font.h"
+#include "font/testing.h"
+#include "syntax/syntax.h"
 
 namespace pdftext {
 
 namespace {
-
-// The C library's isspace set in the "C" locale.
-bool c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Result of one hexadecimal conversion: leading white space and one sign
 // are accepted, then an optional 0x/0X prefix that counts only when a hex
@@ -37,16 +28,16 @@ struct hex_scan {
 hex_scan scan_hex(const char* s, int n) {
     hex_scan r{false, false, 0, 0};
     int i = 0;
-    while (i < n && c_space(static_cast<unsigned char>(s[i]))) i++;
+    while (i < n && is_cspace(static_cast<unsigned char>(s[i]))) i++;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
         r.negative = s[i] == '-';
         i++;
     }
     if (i + 2 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
-        hex_digit(static_cast<unsigned char>(s[i + 2])) >= 0)
+        hex_val(static_cast<unsigned char>(s[i + 2])) >= 0)
         i += 2;
     while (i < n) {
-        int v = hex_digit(static_cast<unsigned char>(s[i]));
+        int v = hex_val(static_cast<unsigned char>(s[i]));
         if (v < 0) break;
         r.ok = true;
         // Callers scan at most six bytes, so this never saturates in

@@ -2,6 +2,7 @@
 #include "loader/doc.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace pdftext {
 
@@ -12,23 +13,19 @@ byte_range dict_range(const uint8_t* data, int size, const obj_entry& e) {
     return {data, e.dict_off, lim};
 }
 
-void doc_free(doc* d) {
-    free(d->data);
-    d->data = nullptr;
-    d->size = 0;
-    for (uint8_t* b : d->arena) free(b);
-    std::vector<uint8_t*>().swap(d->arena);
-    std::vector<obj_entry>().swap(d->objs);
-    std::vector<page_ref>().swap(d->pages);
-    std::vector<int32_t>().swap(d->index);
-    font_cache_free(d->fonts);
-    d->fonts = nullptr;
-    std::vector<node_memo>().swap(d->nodes);
-    d->root_num = -1;
-    d->encrypted = 0;
-    d->catalog_num = -1;
-    d->max_num = 0;
-    d->has_pages = 0;
+void doc::reset() {
+    free(data);
+    data = nullptr;
+    size = 0;
+    std::vector<c_ptr<uint8_t>>().swap(arena);
+    std::vector<obj_entry>().swap(objs);
+    std::vector<page_ref>().swap(pages);
+    std::vector<int32_t>().swap(index);
+    root_num = -1;
+    encrypted = 0;
+    catalog_num = -1;
+    max_num = 0;
+    has_pages = 0;
 }
 
 const obj_entry* doc_find(const doc* d, int num) {
@@ -41,6 +38,39 @@ const obj_entry* doc_find(const doc* d, int num) {
     for (const obj_entry& e : d->objs)
         if (e.num == num) return &e;
     return nullptr;
+}
+
+const obj_entry* doc_ref(const doc* d, const uint8_t* b, int end, int pos) {
+    int num = obj_num_at(b, end, pos);
+    return num < 0 ? nullptr : doc_find(d, num);
+}
+
+dict_kind dict_at(const doc* d, const byte_range& r, int p, byte_range* out) {
+    if (p < 0 || p >= r.end) return dict_kind::other;
+    if (r.bytes[p] == '<') {
+        *out = byte_range{r.bytes, p, r.end};
+        return dict_kind::dict;
+    }
+    if (!is_digit(r.bytes[p])) return dict_kind::other;
+    int num = obj_num_at(r.bytes, r.end, p);
+    if (num < 0) return dict_kind::other;
+    const obj_entry* e = doc_find(d, num);
+    if (!e) return dict_kind::missing;
+    // Direct objects and object-stream members alike.
+    *out = dict_range(d->data, d->size, *e);
+    return out->ok() ? dict_kind::dict : dict_kind::missing;
+}
+
+bool dict_value(const doc* d, const byte_range& r, const char* key, byte_range* out) {
+    const int n = (int)strlen(key);
+    for (int at = find_name(r.bytes, r.end, r.start, r.end, key); at >= 0;
+         at = find_name(r.bytes, r.end, at + 1, r.end, key)) {
+        int p = skip_ws(r.bytes, at + 1 + n, r.end);
+        if (p >= r.end) return false;
+        dict_kind k = dict_at(d, r, p, out);
+        if (k != dict_kind::other) return k == dict_kind::dict;
+    }
+    return false;
 }
 
 }  // namespace pdftext

@@ -1,8 +1,14 @@
-// Document loading: the loaded document, its object table and page list.
+// The loaded document: its bytes, its object table and its page list, and
+// the reading of objects the layers above need (dictionary ranges,
+// references, decoded streams).  Nothing here knows of fonts or text.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "base/base.h"
+#include "decode/decode.h"
+#include "syntax/syntax.h"
 
 namespace pdftext {
 
@@ -38,30 +44,15 @@ struct page_ref {
     int32_t page_num;
 };
 
-// What a page's text needs of one page-tree node, read once per document:
-// the offset of its first /Resources value in its dictionary range and
-// its parent.  Pages that share ancestors (a /Kids of a million entries)
-// would otherwise rescan them page after page.
-struct node_memo {
-    int32_t res_at = -2;  // -1 none, -2 not read yet
-    int32_t parent = -1;  // object number, -1 none
-};
-
-struct doc;
-struct font_cache;
-// Frees the fonts a document has parsed (font/cache.cpp).
-void font_cache_free(font_cache* c);
-// Frees everything the document owns and resets it; harmless on an empty
-// or already released record.
-void doc_free(doc* d);
-
+// A loaded document.  Owns the file's bytes and the decoded object
+// streams its members point into; reset() frees them early.
 struct doc {
-    uint8_t* data = nullptr;   // the whole file
+    uint8_t* data = nullptr;   // the whole file (malloc'ed)
     int32_t size = 0;
     int32_t root_num = -1;     // /Root of the newest trailer, -1 = none
     int32_t encrypted = 0;
     std::vector<obj_entry> objs;          // one entry per object number
-    std::vector<uint8_t*> arena;          // decoded object streams
+    std::vector<c_ptr<uint8_t>> arena;    // decoded object streams
     std::vector<page_ref> pages;          // document order
     int32_t catalog_num = -1;
     int32_t max_num = 0;
@@ -69,47 +60,47 @@ struct doc {
     // Slot in objs of each object number 0..max_num, -1 = none.  Built
     // after de-duplication; gives the same answer as a first-match scan.
     std::vector<int32_t> index;
-    // Fonts parsed so far, shared by the pages of this document; filled
-    // while pages are extracted (hence mutable: extraction takes the
-    // document as const).  A document serves one thread at a time.
-    mutable font_cache* fonts = nullptr;
-    // By object number, filled as pages are extracted (same reason).
-    mutable std::vector<node_memo> nodes;
 
     doc() = default;
     doc(const doc&) = delete;
     doc& operator=(const doc&) = delete;
-    ~doc() { doc_free(this); }
+    ~doc() { reset(); }
+    // Frees everything the document owns; it is empty again.
+    void reset();
 };
 
 // Entry of object `num`, or null.
 const obj_entry* doc_find(const doc* d, int num);
+// Entry of the object whose number is the first integer at b[pos..end)
+// (white space skipped first), or null when it is not positive or there
+// is no such object.
+const obj_entry* doc_ref(const doc* d, const uint8_t* b, int end, int pos);
 
-// Loads `path`.  0 on success; -1 with the message set (nothing allocated
-// remains).
-int doc_load(const char* path, doc* d);
+// What the value at r.bytes[p] is, as a dictionary: an inline one (from
+// its "<<" to the end of r), or the dictionary range of the object a
+// reference names.
+enum class dict_kind {
+    dict,     // *out is the dictionary's range
+    missing,  // a reference to no object, or to one without a dictionary
+    other,    // neither a dictionary nor a positive object number
+};
+dict_kind dict_at(const doc* d, const byte_range& r, int p, byte_range* out);
+// The dictionary of the first usable value of /key in r: values that are
+// neither a dictionary nor a reference are passed over for the next /key;
+// a missing object ends the search.  False when there is none.
+bool dict_value(const doc* d, const byte_range& r, const char* key, byte_range* out);
 
+// Loads `path`.  ok, or failed with the message set, or no_memory;
+// nothing allocated remains on failure.
+status doc_load(const char* path, doc* d);
 // Loads a document from bytes the caller hands over (taken with malloc;
-// the document frees them).  `name` is quoted in messages.
-int doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* d);
+// the document frees them, on failure too).  `name` is quoted in messages.
+status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* d);
 
-// --- steps of loading, exposed for tests -----------------------------------
-
-// Trailer walk: sets root_num and encrypted.  Returns false when the walk
-// reached no cross-reference section at all.
-bool trailer_walk(doc* d);
-// For files whose walk reached no section: /Encrypt in any "trailer"
-// dictionary or cross-reference stream dictionary marks the file encrypted.
-void encrypt_fallback(doc* d);
-// Object scan, stream extents, pruning: fills d->objs in file order.
-void scan_objects(doc* d);
-// Object streams: appends members.
-void load_objstms(doc* d);
-// One entry per object number; sets max_num and the index.
-void dedup_objects(doc* d);
-// Catalog and page list.  0, or -1 with the message set.
-int load_pages(doc* d, const char* path);
-// 1 /Type /Page, 2 /Type /Pages, 0 otherwise.
-int obj_type(const uint8_t* data, int size, const obj_entry& e);
+// Decodes the stream of entry `e` through its /Filter list into `out`
+// (see decode_filters), charging `w`.  failed, with `out` untouched, when
+// the entry has no stream or its raw length is outside 1 .. STREAM_LIMIT.
+status decode_stream(const doc* d, const obj_entry& e, buf* out, work_budget* w = nullptr,
+                     uint64_t limit = STREAM_LIMIT);
 
 }  // namespace pdftext

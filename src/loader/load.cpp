@@ -5,169 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 #include "base/base.h"
-#include "loader/doc.h"
+#include "loader/load.h"
 #include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
 
 namespace {
-
-const int32_t MAX_OBJ_NUM = 0x7FFFFF;  // 8388607
-
-// The end of a dictionary as dict_stream_kw finds it, with the closing
-// position of every nested "<<" and "(" remembered.  Scans that start at
-// later headers inside an unterminated dictionary then jump over what an
-// earlier scan has read, so a file of a million "1 0 obj <<" is read a
-// bounded number of times instead of once per header.
-struct dict_scanner {
-    const uint8_t* d;
-    int end;
-    std::unordered_map<int32_t, int32_t> memo_dict;  // "<<" at q -> its ">>", or -1
-    std::unordered_map<int32_t, int32_t> memo_str;   // "(" at q -> index after ")", or -1
-
-    struct frame {
-        int32_t q;    // where the construct opened
-        int32_t pos;  // scan position inside it
-        bool dict;
-    };
-    std::vector<frame> stack;
-
-    // Closing position of the construct opened at q: for a dictionary the
-    // index of its closing ">>", for a string the index after its ")";
-    // -1 when the bytes end first.
-    int close_of(int q0, bool dict0) {
-        auto& m0 = dict0 ? memo_dict : memo_str;
-        auto hit = m0.find(q0);
-        if (hit != m0.end()) return hit->second;
-        stack.clear();
-        stack.push_back({q0, dict0 ? q0 + 2 : q0 + 1, dict0});
-        int result = -1;
-        while (!stack.empty()) {
-            frame& f = stack.back();
-            int r = -2;  // -2: still scanning; -3: a nested frame was pushed
-            if (f.dict) {
-                while (r == -2) {
-                    int i = f.pos;
-                    if (i >= end) { r = -1; break; }
-                    uint8_t c = d[i];
-                    if (c == '<') {
-                        if (i + 1 >= end) { r = -1; break; }
-                        if (d[i + 1] != '<') { f.pos = i + 1; continue; }
-                        auto m = memo_dict.find(i);
-                        if (m == memo_dict.end()) { stack.push_back({i, i + 2, true}); r = -3; break; }
-                        if (m->second < 0) { r = -1; break; }
-                        f.pos = m->second + 2;
-                    } else if (c == '>') {
-                        if (i + 1 >= end) { r = -1; break; }
-                        if (d[i + 1] == '>') { r = i; break; }
-                        f.pos = i + 1;
-                    } else if (c == '(') {
-                        auto m = memo_str.find(i);
-                        if (m == memo_str.end()) { stack.push_back({i, i + 1, false}); r = -3; break; }
-                        if (m->second < 0) { r = -1; break; }
-                        f.pos = m->second;
-                    } else {
-                        const void* p = memchr_any(d + i, end - i);
-                        f.pos = p ? (int)((const uint8_t*)p - d) : end;
-                    }
-                }
-            } else {
-                while (r == -2) {
-                    int i = f.pos;
-                    if (i >= end) { r = -1; break; }
-                    uint8_t c = d[i];
-                    if (c == '\\') {
-                        f.pos = i + 2;
-                    } else if (c == '(') {
-                        auto m = memo_str.find(i);
-                        if (m == memo_str.end()) { stack.push_back({i, i + 1, false}); r = -3; break; }
-                        if (m->second < 0) { r = -1; break; }
-                        f.pos = m->second;
-                    } else if (c == ')') {
-                        r = i + 1 >= end ? -1 : i + 1;
-                    } else {
-                        f.pos = i + 1;
-                    }
-                }
-            }
-            if (r == -3) continue;
-            // Frame done with result r: remember it and resume the parent.
-            const bool was_dict = f.dict;
-            (was_dict ? memo_dict : memo_str)[f.q] = r;
-            stack.pop_back();
-            result = r;
-            if (!stack.empty()) {
-                frame& p = stack.back();
-                if (r < 0) {
-                    // The parent cannot close either: the bytes ended inside it.
-                    while (!stack.empty()) {
-                        frame& g = stack.back();
-                        (g.dict ? memo_dict : memo_str)[g.q] = -1;
-                        stack.pop_back();
-                    }
-                    result = -1;
-                    break;
-                }
-                p.pos = was_dict ? r + 2 : r;
-            }
-        }
-        return result;
-    }
-
-    // Next byte that matters inside a dictionary.
-    static const void* memchr_any(const uint8_t* p, int n) {
-        for (int k = 0; k < n; k++)
-            if (p[k] == '<' || p[k] == '>' || p[k] == '(') return p + k;
-        return nullptr;
-    }
-
-    int stream_after(int i) {
-        int s = skip_ws(d, i, end);
-        return kw_at(d, s, end, "stream") ? s : -1;
-    }
-
-    // Same answer as dict_stream_kw(d, end, pos).
-    int find(int pos) {
-        int depth = 0;
-        int i = pos;
-        while (i < end) {
-            uint8_t c = d[i];
-            if (c == '<') {
-                if (i + 1 >= end) return -1;
-                if (d[i + 1] == '<') {
-                    if (depth == 0) {
-                        int cl = close_of(i, true);
-                        return cl < 0 ? -1 : stream_after(cl + 2);
-                    }
-                    depth++;
-                    i += 2;
-                } else {
-                    i++;
-                }
-            } else if (c == '>') {
-                if (i + 1 >= end) return -1;
-                if (d[i + 1] == '>') {
-                    // Only reached below depth 0 (a start that is not "<<").
-                    if (--depth == 0) return stream_after(i + 2);
-                    i += 2;
-                } else {
-                    i++;
-                }
-            } else if (c == '(') {
-                int s = close_of(i, false);
-                if (s < 0) return -1;
-                i = s;
-            } else {
-                i++;
-            }
-        }
-        return -1;
-    }
-};
 
 // Offset of the first stream byte after the keyword at kw: one end-of-line
 // marker (CR, LF or CR LF, after optional spaces and tabs) is passed over.
@@ -238,17 +84,17 @@ bool read_length(const uint8_t* d, int lim, int v, int64_t* len, bool* indirect)
         return true;
     }
     if (!is_digit(d[v]) && d[v] != '-') return false;
+    int32_t num;
+    int after;
+    if (read_ref(d, lim, v, &num, &after)) {
+        *len = num;
+        *indirect = true;
+        return true;
+    }
     int p = v;
     int L = parse_int_at(d, lim, &p);
     if (L < 0) return false;
     *len = L;
-    int q = skip_ws(d, p, lim);
-    if (q < lim && is_digit(d[q])) {
-        int r = q;
-        parse_int_at(d, lim, &r);
-        r = skip_ws(d, r, lim);
-        if (r < lim && d[r] == 'R' && (r + 1 >= lim || !is_alnum(d[r + 1]))) *indirect = true;
-    }
     return true;
 }
 
@@ -264,19 +110,14 @@ int64_t length_object_value(const uint8_t* d, int size, const obj_entry& e) {
     return v;
 }
 
-}  // namespace
-
-void scan_objects(doc* dc) {
-    const uint8_t* d = dc->data;
-    const int size = dc->size;
-    std::vector<obj_entry>& objs = dc->objs;
-    if (size <= 3) return;
-
-    kw_list endobjs, endstreams;
-    endobjs.build(d, size, "endobj");
-    endstreams.build(d, size, "endstream");
-    dict_scanner ds{d, size, {}, {}, {}};
-
+// Every "N G obj" header with its dictionary and, for a stream, its
+// "stream" keyword and data start; in file order.  Headers without an
+// "endobj" after them (streams aside) are left out.
+std::vector<obj_entry> find_headers(const uint8_t* d, int size, const kw_list& endobjs) {
+    // Scans that start at later headers inside an unterminated dictionary
+    // jump over what an earlier scan has read, so a file of a million
+    // "1 0 obj <<" is read a bounded number of times.
+    dict_memo memo;
     // Headers are visited from the last to the first, so that a scan that
     // runs into a later header's dictionary finds that dictionary's end
     // already known.
@@ -293,7 +134,7 @@ void scan_objects(doc* dc) {
         int p = skip_ws(d, i + 3, size);
         if (p < size && d[p] == '<') {
             e.dict_off = p;
-            int s = ds.find(p);
+            int s = stream_after_dict(d, size, p, &memo);
             if (s >= 0) {
                 e.has_stream = 1;
                 e.stream_kw_off = s;
@@ -309,9 +150,35 @@ void scan_objects(doc* dc) {
         found.push_back(e);
     }
     std::reverse(found.begin(), found.end());
-    ds.memo_dict.clear();
-    ds.memo_str.clear();
+    return found;
+}
 
+// The /Length of stream `e`: the first usable /Length of its dictionary,
+// direct or through the first object of that number; -1 when none.
+template <typename F>
+int64_t stream_length(const uint8_t* d, int size, const obj_entry& e, const F& first_with) {
+    const int lim = e.stream_kw_off;
+    for (int o = find_name(d, size, e.dict_off, lim, "Length"); o >= 0; o = find_name(d, size, o + 1, lim, "Length")) {
+        int v = o + 7;
+        if (v >= lim) break;
+        v = skip_ws(d, v, lim);
+        if (v >= lim) break;
+        bool indirect = false;
+        int64_t L;
+        if (!read_length(d, lim, v, &L, &indirect)) continue;
+        if (!indirect) return L;
+        const obj_entry* t = first_with((int)L);
+        return t && !t->has_stream ? length_object_value(d, size, *t) : -1;
+    }
+    return -1;
+}
+
+// Where each stream's data ends: after /Length bytes when "endstream"
+// follows them, else before the next "endstream" (and its end-of-line
+// marker); then the "endobj" after it.
+void settle_extents(const uint8_t* d, int size, std::vector<obj_entry>& found, const kw_list& endobjs) {
+    kw_list endstreams;
+    endstreams.build(d, size, "endstream");
     // First slot of each object number, for indirect lengths.
     std::vector<std::pair<int32_t, int32_t>> by_num;
     by_num.reserve(found.size());
@@ -323,28 +190,9 @@ void scan_objects(doc* dc) {
         return &found[(size_t)it->second];
     };
 
-    // Stream extents.
     for (obj_entry& e : found) {
         if (!e.has_stream) continue;
-        int lim = e.stream_kw_off;
-        int64_t length = -1;
-        for (int o = find_name(d, size, e.dict_off, lim, "Length"); o >= 0;
-             o = find_name(d, size, o + 1, lim, "Length")) {
-            int v = o + 7;
-            if (v >= lim) break;
-            v = skip_ws(d, v, lim);
-            if (v >= lim) break;
-            bool indirect = false;
-            int64_t L;
-            if (!read_length(d, lim, v, &L, &indirect)) continue;
-            if (indirect) {
-                const obj_entry* t = first_with((int)L);
-                if (t && !t->has_stream) length = length_object_value(d, size, *t);
-            } else {
-                length = L;
-            }
-            break;
-        }
+        int64_t length = stream_length(d, size, e, first_with);
         bool settled = false;
         if (length >= 0) {
             // 64-bit: a length near 2^31 must not wrap past the file's end.
@@ -369,20 +217,22 @@ void scan_objects(doc* dc) {
         if (e.data_end < e.data_off) e.data_end = e.data_off;
         e.endobj_off = endobjs.first_from(e.data_end + 1);
     }
+}
 
-    // Pruning, in file order, keeping the order of what stays: a stream
-    // without "endobj" goes, and so does a header inside the data of a
-    // stream that stayed.  Headers come in increasing offset order, so the
-    // stream ranges that have begun by a header are tracked by the largest
-    // end among them.
+// Pruning, in file order, keeping the order of what stays: a stream
+// without "endobj" goes, and so does a header inside the data of a stream
+// that stayed.  Headers come in increasing offset order, so the stream
+// ranges that have begun by a header are tracked by the largest end among
+// them.
+void prune(const std::vector<obj_entry>& found, std::vector<obj_entry>* objs) {
     int32_t active_end = -1;
-    objs.clear();
-    objs.reserve(found.size());
+    objs->clear();
+    objs->reserve(found.size());
     std::vector<std::pair<int32_t, int32_t>> heap;  // min-heap by data_off
     auto cmp = [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
         return a.first > b.first;
     };
-    for (obj_entry& e : found) {
+    for (const obj_entry& e : found) {
         while (!heap.empty() && heap.front().first <= e.hdr_off) {
             active_end = std::max(active_end, heap.front().second);
             std::pop_heap(heap.begin(), heap.end(), cmp);
@@ -394,17 +244,28 @@ void scan_objects(doc* dc) {
             heap.push_back({e.data_off, e.data_end});
             std::push_heap(heap.begin(), heap.end(), cmp);
         }
-        objs.push_back(e);
+        objs->push_back(e);
     }
 }
 
+// Object scan, stream extents, pruning: fills d->objs in file order.
+void scan_objects(doc* dc) {
+    if (dc->size <= 3) return;
+    kw_list endobjs;
+    endobjs.build(dc->data, dc->size, "endobj");
+    std::vector<obj_entry> found = find_headers(dc->data, dc->size, endobjs);
+    settle_extents(dc->data, dc->size, found, endobjs);
+    prune(found, &dc->objs);
+}
+
 // An object stream itself: a direct stream whose dictionary names /ObjStm.
-static bool is_objstm(const doc* dc, const obj_entry& e) {
+bool is_objstm(const doc* dc, const obj_entry& e) {
     if (e.in_objstm || !e.has_stream || e.dict_off < 0) return false;
     byte_range r = dict_range(dc->data, dc->size, e);
     return find_name(r.bytes, dc->size, r.start, r.end, "ObjStm") >= 0;
 }
 
+// One entry per object number; sets max_num and the index.
 void dedup_objects(doc* dc) {
     std::vector<obj_entry>& objs = dc->objs;
     int32_t max_num = 0;
@@ -439,36 +300,36 @@ void dedup_objects(doc* dc) {
     for (size_t i = 0; i < objs.size(); i++) dc->index[(size_t)objs[i].num] = (int32_t)i;
 }
 
-int doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc) {
-    doc_free(dc);
+}  // namespace
+
+status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc) {
+    dc->reset();
     dc->data = data;
     dc->size = size;
-    try {
+    status s = no_throw([dc, name] {
         bool walked = trailer_walk(dc);
         scan_objects(dc);
         if (!walked) encrypt_fallback(dc);
         load_objstms(dc);
         dedup_objects(dc);
-    } catch (const std::bad_alloc&) {
-        doc_free(dc);
-        set_error("out of memory");
-        return -1;
-    }
-    if (dc->objs.empty()) {
-        doc_free(dc);
-        set_error("no PDF objects found \xE2\x80\x94 not a PDF: %s", name);
-        return -1;
-    }
-    if (dc->encrypted) {
-        doc_free(dc);
-        set_error("encrypted PDFs are not supported: %s", name);
-        return -1;
-    }
-    return load_pages(dc, name);
+        if (dc->objs.empty()) {
+            set_error("no PDF objects found \xE2\x80\x94 not a PDF: %s", name);
+            return status::failed;
+        }
+        if (dc->encrypted) {
+            set_error("encrypted PDFs are not supported: %s", name);
+            return status::failed;
+        }
+        return load_pages(dc, name);
+    });
+    if (s != status::ok) dc->reset();
+    return s;
 }
 
+namespace {
+
 // Size of an open file; -1 when it cannot be told.
-static int64_t file_size(FILE* f) {
+int64_t file_size(FILE* f) {
 #if defined(_WIN32)
     if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
     int64_t n = _ftelli64(f);
@@ -481,30 +342,31 @@ static int64_t file_size(FILE* f) {
     return n;
 }
 
-int doc_load(const char* path, doc* dc) {
-    doc_free(dc);
+}  // namespace
+
+status doc_load(const char* path, doc* dc) {
+    dc->reset();
     if (!path) {
         set_error("NULL path argument");
-        return -1;
+        return status::failed;
     }
     FILE* f = file_open(path, "rb");
     if (!f) {
         set_error("cannot open %s", path);
-        return -1;
+        return status::failed;
     }
     int64_t n = file_size(f);
     if (n <= 0) {
         fclose(f);
         set_error("empty input file: %s", path);
-        return -1;
+        return status::failed;
     }
-    // Offsets are 32-bit: a file of 2 GiB or more cannot be addressed.
-    uint8_t* data = n <= 0x7FFFFFFF ? (uint8_t*)malloc((size_t)n) : nullptr;
+    uint8_t* data = n <= FILE_LIMIT ? (uint8_t*)malloc((size_t)n) : nullptr;
     if (!data || fread(data, 1, (size_t)n, f) != (size_t)n) {
         fclose(f);
         free(data);
         set_error("read error on %s", path);
-        return -1;
+        return status::failed;
     }
     fclose(f);
     return doc_load_bytes(data, (int32_t)n, path, dc);

@@ -3,32 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "loader/doc.h"
 #include "decode/inflate.h"
+#include "loader/load.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
 
 namespace {
-
-const int64_t MAX_OBJSTM_RAW = 268435456;      // 2^28
-// Most bytes one decoded object stream may hold, as for any other stream.
-const uint64_t MAX_OBJSTM_BLOCK = 256u << 20;
-// Most decoded object-stream bytes one document keeps.  Object streams
-// hold only small dictionaries and arrays; 1 GiB of them would be tens of
-// millions of objects, which no real file has.  Streams past it are
-// skipped, so a file of object-stream bombs cannot claim 1000 times its
-// size.
-const uint64_t MAX_OBJSTM_TOTAL = 1u << 30;
-const int MAX_MEMBERS = 100000;
-const int MAX_MEMBER_LEN = 0x100000;
-
-struct free_deleter {
-    void operator()(void* p) const { free(p); }
-};
-using block = std::unique_ptr<uint8_t, free_deleter>;
 
 // First value above `floor` - 1 of the integer after any occurrence of
 // /name in [start, end); -1 when none.
@@ -43,40 +25,30 @@ int64_t name_value(const uint8_t* d, int size, int start, int end, const char* n
     return -1;
 }
 
-// Decodes one object stream into a block.  Without /FlateDecode the data is
-// taken as it is.  A failed inflate attempt's block is freed at once.
-block decode_objstm(const uint8_t* d, int size, const obj_entry& e, int dict_end, uint64_t room, uint64_t* len) {
+// Decodes one object stream into `out`.  Without /FlateDecode the data is
+// taken as it is.
+bool decode_objstm(const uint8_t* d, int size, const obj_entry& e, int dict_end, uint64_t room, buf* out) {
     uint64_t L = (uint64_t)(e.data_end - e.data_off);
     const uint8_t* src = d + e.data_off;
     if (find_name(d, size, e.dict_off, dict_end, "FlateDecode") < 0) {
-        // The bytes as they are: a block of their size.
-        block b((uint8_t*)malloc((size_t)(L ? L : 1)));
-        if (b) memcpy(b.get(), src, (size_t)L);
-        *len = L;
-        return b;
+        if (!buf_reserve(out, L + 1)) return false;
+        memcpy(out->data, src, (size_t)L);
+        out->len = L;
+    } else {
+        // A block never holds more than the document's object streams have
+        // room for, so streams past the total cost little.  Blocks grow
+        // four times at a time: object streams compress well.
+        const uint64_t most = std::min<uint64_t>(OBJSTM_BLOCK_LIMIT, room);
+        if (decode_growing(inflate_decompress, src, L, 8 * L + 64, 4, most, out, nullptr) != status::ok)
+            return false;
     }
-    // A block never holds more than the document's object streams have
-    // room for, so streams past the total cost little.
-    const uint64_t most = std::min<uint64_t>(MAX_OBJSTM_BLOCK, room);
-    uint64_t cap = std::min<uint64_t>(8 * L + 64, most);
-    for (;;) {
-        block b((uint8_t*)malloc((size_t)cap));
-        if (!b) return nullptr;
-        uint64_t n = 0;
-        int r = inflate_decompress(src, L, b.get(), cap, &n);
-        if (r == INF_OK) {
-            // Give back the room the members do not use.
-            uint8_t* p = (uint8_t*)realloc(b.get(), (size_t)(n ? n : 1));
-            if (p) {
-                (void)b.release();
-                b.reset(p);
-            }
-            *len = n;
-            return b;
-        }
-        if (r != INF_FULL || cap >= most) return nullptr;
-        cap = std::min<uint64_t>(cap * 4, most);
+    // Give back the room the members do not use.
+    if (uint8_t* p = (uint8_t*)realloc(out->data, (size_t)out->len + 1)) {
+        out->data = p;
+        out->cap = out->len + 1;
+        p[out->len] = 0;
     }
+    return true;
 }
 
 }  // namespace
@@ -86,20 +58,21 @@ void load_objstms(doc* dc) {
     const int size = dc->size;
     uint64_t kept = 0;  // decoded bytes in the arena
     // Members appended meanwhile are visited too and skipped as members.
-    for (size_t k = 0; k < dc->objs.size() && kept < MAX_OBJSTM_TOTAL; k++) {
+    for (size_t k = 0; k < dc->objs.size() && kept < OBJSTM_TOTAL_LIMIT; k++) {
         const obj_entry e = dc->objs[k];
         if (e.in_objstm || !e.has_stream || e.dict_off < 0) continue;
         int dict_end = e.stream_kw_off > 0 ? e.stream_kw_off : size;
         if (find_name(d, size, e.dict_off, dict_end, "ObjStm") < 0) continue;
-        if ((int64_t)e.data_end - e.data_off > MAX_OBJSTM_RAW) continue;
+        if ((int64_t)e.data_end - e.data_off > OBJSTM_RAW_LIMIT) continue;
 
-        uint64_t len = 0;
-        block b = decode_objstm(d, size, e, dict_end, MAX_OBJSTM_TOTAL - kept, &len);
-        if (!b || len > MAX_OBJSTM_TOTAL - kept) continue;
+        buf b;
+        if (!decode_objstm(d, size, e, dict_end, OBJSTM_TOTAL_LIMIT - kept, &b)) continue;
+        const uint64_t len = b.len;
+        if (len > OBJSTM_TOTAL_LIMIT - kept) continue;
         int64_t N = name_value(d, size, e.dict_off, dict_end, "N", 1);
         int64_t F = name_value(d, size, e.dict_off, dict_end, "First", 0);
         if (F < 0 || N < 1 || N > MAX_MEMBERS || (uint64_t)F > len) continue;
-        const uint8_t* data = b.get();
+        const uint8_t* data = b.data;
         // Decoded object streams are at most 8 GiB in theory but members are
         // addressed with int lengths; the header is read within int range.
         const int hdr_end = (int)std::min<uint64_t>(len, 0x7FFFFFFF);
@@ -134,8 +107,8 @@ void load_objstms(doc* dc) {
             dc->objs.push_back(m);
         }
         if (dc->objs.size() > first_member) {
-            dc->arena.push_back(b.get());
-            (void)b.release();
+            dc->arena.emplace_back(b.data);
+            b.release();
             kept += len;
         }
     }

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "base/base.h"
-#include "loader/doc.h"
+#include "loader/load.h"
 #include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
+
+namespace {
 
 // Classifies an object by the first /Type whose value is a /Page-prefixed
 // name: 1 /Page, 2 /Pages, 0 anything else.
@@ -29,8 +31,6 @@ int obj_type(const uint8_t* data, int size, const obj_entry& e) {
     return 0;
 }
 
-namespace {
-
 // Whether /name occurs in [start, end) of d.
 bool has_name(const uint8_t* d, int total, int start, int end, const char* name) {
     return find_name(d, total, start, end, name) >= 0;
@@ -48,30 +48,26 @@ struct tree_walk {
     }
 
     // Reads "N G R" references from d[p..end) into kids until ']' or the
-    // end; with `one` set, stops after the first reference.
+    // end; with `one` set, stops after the first reference.  Bytes that
+    // start no reference are stepped over, a run of digits at once.
     static void read_refs(const uint8_t* d, int p, int end, bool one, std::vector<int32_t>* kids) {
         while (p < end && d[p] != ']') {
             if (!is_alnum(d[p])) { p++; continue; }
-            int start = p;
-            uint32_t num = 0;
-            while (p < end && is_digit(d[p])) {
-                num = num * 10u + (uint32_t)(d[p] - '0');
-                if (num > 0x7FFFFFFF) num = 0x7FFFFFFF;  // never a valid object number
-                p++;
-            }
-            int q = p;
-            bool ok = parse_int_at(d, end, &q) != -1 || q != p;
-            if (ok) {
-                q = skip_ws(d, q, end);
-                ok = q < end && d[q] == 'R' && (q + 1 >= end || !is_alnum(d[q + 1]));
-            }
-            if (!ok) {
-                p = start + 1;
+            int32_t num;
+            int after;
+            if (!read_ref(d, end, p, &num, &after)) {
+                if (!is_digit(d[p])) {
+                    p++;
+                    continue;
+                }
+                // Every later start in this run of digits ends where it
+                // ends, so fails alike.
+                while (p < end && is_digit(d[p])) p++;
                 continue;
             }
-            kids->push_back((int32_t)num);
-            if (one || q + 1 >= end) return;
-            p = q + 1;
+            kids->push_back(num);
+            if (one || after >= end) return;
+            p = after;
         }
     }
 
@@ -184,10 +180,10 @@ int choose_catalog(const doc* dc) {
 
 }  // namespace
 
-int load_pages(doc* dc, const char* path) {
+status load_pages(doc* dc, const char* path) {
     dc->catalog_num = choose_catalog(dc);
     const obj_entry* cat = doc_find(dc, dc->catalog_num);
-    if (!cat) return 0;
+    if (!cat) return status::ok;
     int root = -1;
     int ct = obj_type(dc->data, dc->size, *cat);
     if (ct == 1 || ct == 2) {
@@ -207,25 +203,17 @@ int load_pages(doc* dc, const char* path) {
             }
         }
     }
-    if (root <= 0) return 0;
-    int n;
-    try {
-        tree_walk w{dc, std::vector<uint8_t>((size_t)dc->max_num + 1, 0),
-                    std::vector<int8_t>((size_t)dc->max_num + 1, -1)};
-        n = w.resolve(root);
-    } catch (const std::bad_alloc&) {
-        doc_free(dc);
-        set_error("out of memory");
-        return -1;
-    }
+    if (root <= 0) return status::ok;
+    tree_walk w{dc, std::vector<uint8_t>((size_t)dc->max_num + 1, 0),
+                std::vector<int8_t>((size_t)dc->max_num + 1, -1)};
+    int n = w.resolve(root);
     if (n < 0) {
-        doc_free(dc);
         set_error("broken page tree in %s", path);
-        return -1;
+        return status::failed;
     }
     dc->has_pages = n != 0;
     if (!dc->has_pages) dc->pages.clear();
-    return 0;
+    return status::ok;
 }
 
 }  // namespace pdftext

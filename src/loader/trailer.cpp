@@ -4,15 +4,13 @@
 // through the sections.
 #include <cstring>
 
-#include "loader/doc.h"
+#include "loader/load.h"
 #include "syntax/kwlist.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
 
 namespace {
-
-const int MAX_XREF_STREAMS = 32;
 
 // Integer after the first /name in [start, end), or -2 when the name is
 // absent (-1 when no integer follows).
@@ -116,7 +114,7 @@ bool trailer_walk(doc* dc) {
         int start = skip_ws(d, i + 3, size);
         int end = size;
         if (start < size && d[start] == '<') {
-            int s = dict_stream_kw(d, size, start);
+            int s = stream_after_dict(d, size, start);
             if (s >= 0) end = s;
         }
         bool has_prev, has_root, has_enc;

@@ -27,12 +27,12 @@ uint8_t* buf_grow_bytes(buf* b, const void* src, uint64_t n) {
         if (!b->data) { b->cap = 0; return nullptr; }
         b->cap = FIRST_BLOCK;
     }
-    if (n > UINT64_MAX - b->len - 1) { buf_free(b); return nullptr; }
+    if (n > UINT64_MAX - b->len - 1) { b->reset(); return nullptr; }
     uint64_t need = b->len + n + 1;
     if (b->cap < need) {
         uint64_t c = grown(b->cap, need);
         uint8_t* p = c && c <= SIZE_MAX ? (uint8_t*)realloc(b->data, (size_t)c) : nullptr;
-        if (!p) { buf_free(b); return nullptr; }
+        if (!p) { b->reset(); return nullptr; }
         b->data = p;
         b->cap = c;
     }
@@ -42,20 +42,20 @@ uint8_t* buf_grow_bytes(buf* b, const void* src, uint64_t n) {
     return b->data;
 }
 
-int dec_bytes(buf* b, const void* src, uint64_t n) {
-    if (n > UINT64_MAX - b->len - 1) return -1;
+bool dec_bytes(buf* b, const void* src, uint64_t n) {
+    if (n > UINT64_MAX - b->len - 1) return false;
     uint64_t need = b->len + n + 1;
     if (!b->data || b->cap < need) {
         uint64_t c = grown(b->cap ? b->cap : FIRST_BLOCK, need);
         uint8_t* p = c && c <= SIZE_MAX ? (uint8_t*)realloc(b->data, (size_t)c) : nullptr;
-        if (!p) return -1;
+        if (!p) return false;
         b->data = p;
         b->cap = c;
     }
     if (n) memcpy(b->data + b->len, src, (size_t)n);
     b->len += n;
     b->data[b->len] = 0;
-    return 0;
+    return true;
 }
 
 bool buf_reserve(buf* b, uint64_t need) {
@@ -72,11 +72,11 @@ bool buf_reserve(buf* b, uint64_t need) {
     return true;
 }
 
-void buf_free(buf* b) {
-    free(b->data);
-    b->data = nullptr;
-    b->len = 0;
-    b->cap = 0;
+void buf::reset() {
+    free(data);
+    data = nullptr;
+    len = 0;
+    cap = 0;
 }
 
 }  // namespace pdftext

@@ -1,5 +1,6 @@
 // Resource name tables: the "/Name N 0 R" pairs of a /Font or /XObject
 // dictionary.
+#include "dict.h"
 #include "syntax.h"
 
 #include <cstring>
@@ -11,31 +12,10 @@ namespace pdftext {
 // nested dictionaries count too.  A name is 1 to 63 regular characters.
 int parse_name_refs(const uint8_t* d, int end, int s, name_table* t) {
     if (end <= s) return 0;
-    // The dictionary's end: the >> that closes the first <<.
-    int dend = end;
-    int depth = 0;
-    for (int i = s; i < end;) {
-        uint8_t c = d[i];
-        if (c == '<') {
-            if (i + 1 >= end) { dend = end; break; }
-            if (d[i + 1] == '<') { depth++; i += 2; }
-            else i++;
-        } else if (c == '>') {
-            if (i + 1 >= end) { dend = end; break; }
-            if (d[i + 1] == '>') {
-                if (--depth == 0) { dend = i + 1; break; }
-                i += 2;
-            } else {
-                i++;
-            }
-        } else if (c == '(') {
-            int r = i;
-            int ok = parse_literal_string2(d, end, i, nullptr, &r);
-            i = (ok || r > i) ? r : i + 1;
-        } else {
-            i++;
-        }
-    }
+    // The dictionary's end: the second '>' of the >> that closes the first
+    // <<, or end when none does.
+    int c = dict_close(d, end, s);
+    int dend = c < 0 ? end : c + 1;
     if (dend <= s + 1) return 0;
 
     int count = 0;

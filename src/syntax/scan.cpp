@@ -140,48 +140,4 @@ double parse_double_at(const uint8_t* d, int end, int* pos) {
     return neg ? -v : v;
 }
 
-// Finds the "stream" keyword after the dictionary at (or after) pos:
-// counts << and >>, skips literal strings, and tests for the keyword after
-// the >> that brings the depth back to 0.
-int dict_stream_kw(const uint8_t* d, int end, int pos) {
-    int depth = 0;
-    int i = pos < 0 ? 0 : pos;
-    while (i < end) {
-        uint8_t c = d[i];
-        if (c == '<') {
-            if (i + 1 >= end) return -1;
-            if (d[i + 1] == '<') { depth++; i += 2; }
-            else i++;
-        } else if (c == '>') {
-            if (i + 1 >= end) return -1;
-            if (d[i + 1] == '>') {
-                depth--;
-                if (depth == 0) {
-                    int s = skip_ws(d, i + 2, end);
-                    return kw_at(d, s, end, "stream") ? s : -1;
-                }
-                i += 2;
-            } else {
-                i++;
-            }
-        } else if (c == '(') {
-            int nest = 1;
-            i++;
-            if (i >= end) return -1;
-            for (;;) {
-                if (i >= end) return -1;
-                uint8_t e = d[i];
-                if (e == '\\') { i += 2; continue; }
-                if (e == '(') nest++;
-                else if (e == ')' && --nest == 0) { i++; break; }
-                i++;
-            }
-            if (i >= end) return -1;
-        } else {
-            i++;
-        }
-    }
-    return -1;
-}
-
 }  // namespace pdftext

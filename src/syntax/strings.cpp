@@ -1,5 +1,4 @@
-// PDF string syntax: literal "( ... )" and hexadecimal "< ... >" strings,
-// and inline dictionaries of content streams.
+// PDF string syntax: literal "( ... )" and hexadecimal "< ... >" strings.
 #include "syntax.h"
 
 namespace pdftext {
@@ -88,39 +87,6 @@ void parse_hex_string2(const uint8_t* d, int end, int open, buf* out, int* resum
         }
     }
     *resume = end;
-}
-
-// Steps over a dictionary, counting nested << >>, skipping literal strings
-// and comments.  Returns the index just after the closing >>.
-int skip_inline_dict(const uint8_t* d, int end, int pos) {
-    if (pos >= end) return pos;
-    int depth = 0;
-    while (pos < end) {
-        uint8_t c = d[pos];
-        if (c == '<') {
-            if (pos + 1 >= end) return pos + 1;
-            if (d[pos + 1] == '<') { depth++; pos += 2; }
-            else pos++;
-        } else if (c == '>') {
-            if (pos + 1 >= end) return pos + 1;
-            if (d[pos + 1] == '>') {
-                pos += 2;
-                if (--depth == 0) return pos;
-            } else {
-                pos++;
-            }
-        } else if (c == '(') {
-            int r = pos;
-            int ok = parse_literal_string2(d, end, pos, nullptr, &r);
-            pos = (ok || r > pos) ? r : pos + 1;
-        } else if (c == '%') {
-            while (pos < end && d[pos] != '\r' && d[pos] != '\n') pos++;
-            if (pos >= end) return end;
-        } else {
-            pos++;
-        }
-    }
-    return pos;
 }
 
 }  // namespace pdftext

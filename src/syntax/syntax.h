@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/limits.h"
+#include "syntax/dict.h"
+
 namespace pdftext {
 
 // --- character classes -----------------------------------------------------
@@ -48,16 +51,55 @@ int find_name(const uint8_t* d, int size, int start, int end, const char* name);
 int parse_int_at(const uint8_t* d, int end, int* pos);
 int read_int_adv(const uint8_t* d, int end, int* pos);
 double parse_double_at(const uint8_t* d, int end, int* pos);
-int dict_stream_kw(const uint8_t* d, int end, int pos);
+
+// --- references ----------------------------------------------------------------
+
+// Reads the reference "N G R" at d[p]: N and G unsigned decimals separated
+// by white space, then white space and an R that no letter or digit
+// follows.  True with the object number (held at INT32_MAX when larger,
+// which no object has) in *num and the index after the R in *after.
+bool read_ref(const uint8_t* d, int end, int p, int32_t* num, int* after);
+// The object number a value at d[p] names, read leniently as its first
+// integer (after white space; "N G R" and a bare "N" alike): the number
+// when positive, else -1.
+int obj_num_at(const uint8_t* d, int end, int p);
 
 // --- growable byte buffer -----------------------------------------------------
 
-// A record of all zeros is an empty buffer.  After every successful append
-// data[len] is 0.  The holder owns `data` and releases it with buf_free.
+// Owns a malloc'ed block of bytes; an empty buffer holds nothing.  After
+// every successful append data[len] is 0.  Moving hands the block over;
+// reset() frees it early.
 struct buf {
-    uint8_t* data;
-    uint64_t len;
-    uint64_t cap;
+    uint8_t* data = nullptr;
+    uint64_t len = 0;
+    uint64_t cap = 0;
+
+    buf() = default;
+    buf(const buf&) = delete;
+    buf& operator=(const buf&) = delete;
+    buf(buf&& o) noexcept : data(o.data), len(o.len), cap(o.cap) { o.data = nullptr, o.len = o.cap = 0; }
+    buf& operator=(buf&& o) noexcept {
+        if (this != &o) {
+            reset();
+            data = o.data, len = o.len, cap = o.cap;
+            o.data = nullptr, o.len = o.cap = 0;
+        }
+        return *this;
+    }
+    ~buf() { reset(); }
+    // Frees the block; the buffer is empty again.
+    void reset();
+    // Hands the block over to the caller, who frees it; the buffer is empty.
+    uint8_t* release() {
+        uint8_t* p = data;
+        data = nullptr, len = cap = 0;
+        return p;
+    }
+    // Empties the buffer but keeps its block.
+    void clear() {
+        len = 0;
+        if (data) data[0] = 0;
+    }
 };
 
 // Appends n bytes.  Growth doubles from a first block of 1 MiB.  On
@@ -83,25 +125,15 @@ inline void buf_byte(buf* b, uint8_t c) {
     }
     buf_grow_bytes(b, &c, 1);
 }
-// Appends n bytes for decoded stream data; on failure returns -1 and leaves
-// the buffer exactly as it was.
-int dec_bytes(buf* b, const void* src, uint64_t n);
-void buf_free(buf* b);
+// Appends n bytes for decoded stream data; on failure returns false and
+// leaves the buffer exactly as it was.
+bool dec_bytes(buf* b, const void* src, uint64_t n);
 
 // Makes room for `need` bytes, doubling from 64 (or the current capacity)
 // instead of the 1 MiB first block: for scratch buffers and page texts,
 // which are made many times per call (the growth policy does not change
 // what is stored).  Returns false when memory ran out (buffer unchanged).
 bool buf_reserve(buf* b, uint64_t need);
-
-// Owns a buf for the length of a scope.
-struct buf_owner {
-    buf b{};
-    buf_owner() = default;
-    buf_owner(const buf_owner&) = delete;
-    buf_owner& operator=(const buf_owner&) = delete;
-    ~buf_owner() { buf_free(&b); }
-};
 
 // --- strings --------------------------------------------------------------
 
@@ -110,12 +142,9 @@ struct buf_owner {
 int parse_literal_string2(const uint8_t* d, int end, int open, buf* out, int* resume);
 // Decodes the hexadecimal string whose '<' is at `open`.
 void parse_hex_string2(const uint8_t* d, int end, int open, buf* out, int* resume);
-// Steps over an inline dictionary whose first '<' is at pos.
-int skip_inline_dict(const uint8_t* d, int end, int pos);
 
 // --- resource name tables ----------------------------------------------------
 
-enum { NAME_SLOTS = 128, NAME_LEN = 64 };
 struct name_table {
     char names[NAME_SLOTS][NAME_LEN];
     int nums[NAME_SLOTS];

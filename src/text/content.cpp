@@ -2,140 +2,102 @@
 // lookup of XObject names in the registered resources.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
-#include "decode/decode.h"
 #include "text/text.h"
 
 namespace pdftext {
 
-enum { MAX_PARTS = 64 };
-
-// Most bytes the decoders may write for the parts of one page's content,
-// counting retries and parts that fail or do not fit.  Once it is spent
-// the remaining parts are not decoded: 64 parts that each inflate to
-// nearly the stream limit would otherwise cost 16 GiB of work for at most
-// CONTENT_LIMIT bytes of content.  Real pages decode a few MiB.
-constexpr uint64_t CONTENT_WORK_LIMIT = 2 * CONTENT_LIMIT;
+namespace {
 
 // Reads the object numbers of a /Contents array whose '[' is at p.
-// Returns how many were stored (0..64).
-static int content_array(const uint8_t* b, int end, int p, int* nums) {
+// Returns how many were stored (0..MAX_PARTS).
+int content_array(const uint8_t* b, int end, int p, int* nums) {
     int n = 0;
     p = skip_ws(b, p + 1, end);
     while (p < end && b[p] != ']' && n < MAX_PARTS) {
-        uint8_t c = b[p];
-        if (!is_digit(c)) {  // white space and stray bytes alike
+        if (!is_digit(b[p])) {  // white space and stray bytes alike
             p++;
             continue;
         }
-        int q = p;
-        int v = parse_int_at(b, end, &q);
-        int after = q;  // past N unless "N G R" follows
-        int g = skip_ws(b, q, end);
-        if (g < end && is_digit(b[g])) {
-            int r = g;
-            parse_int_at(b, end, &r);
-            r = skip_ws(b, r, end);
-            if (r < end && b[r] == 'R' && (r + 1 >= end || !is_alnum(b[r + 1]))) after = r + 1;
+        int32_t num;
+        int after;
+        if (read_ref(b, end, p, &num, &after)) {
+            if (num > 0) nums[n++] = num;
+            p = after;
+            continue;
         }
+        // A bare number: taken as an object number all the same.
+        int v = parse_int_at(b, end, &p);
         if (v > 0) nums[n++] = v;
-        p = after;
     }
     return n;
 }
 
-int get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w, uint64_t limit) {
-    if (limit > CONTENT_LIMIT) limit = CONTENT_LIMIT;
-    if (limit == 0 || !w->left()) return 0;
-    byte_range r = dict_range(d->data, d->size, e);
-    if (!r.ok()) return 0;
-
-    // A form XObject is its own content.
-    if (!e.in_objstm && e.has_stream &&
-        find_name(r.bytes, r.end, r.start, r.end, "XObject") >= 0) {
-        return decode_stream(d->data, d->size, e, out, &w->spent, limit);
-    }
-
-    int nums[MAX_PARTS];
-    int count = 0;
+// The object numbers of the first usable /Contents value: one reference
+// or an array of them.
+int content_parts(const byte_range& r, int* nums) {
     for (int at = find_name(r.bytes, r.end, r.start, r.end, "Contents"); at >= 0;
          at = find_name(r.bytes, r.end, at + 1, r.end, "Contents")) {
         int p = skip_ws(r.bytes, at + 9, r.end);
         if (p >= r.end) continue;
         if (is_digit(r.bytes[p])) {
-            int q = p;
-            int v = parse_int_at(r.bytes, r.end, &q);
+            int v = obj_num_at(r.bytes, r.end, p);
             if (v > 0) {
                 nums[0] = v;
-                count = 1;
-                break;
+                return 1;
             }
         } else if (r.bytes[p] == '[') {
-            count = content_array(r.bytes, r.end, p, nums);
-            if (count > 0) break;
+            int count = content_array(r.bytes, r.end, p, nums);
+            if (count > 0) return count;
         }
     }
+    return 0;
+}
 
-    int result = 0;
-    uint64_t work = 0;
-    for (int i = 0; i < count && work < CONTENT_WORK_LIMIT && w->left(); i++) {
+}  // namespace
+
+status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w, uint64_t limit) {
+    if (limit > CONTENT_LIMIT) limit = CONTENT_LIMIT;
+    if (limit == 0 || !w->left()) return status::failed;
+    byte_range r = dict_range(d->data, d->size, e);
+    if (!r.ok()) return status::failed;
+
+    // A form XObject is its own content.
+    if (!e.in_objstm && e.has_stream && find_name(r.bytes, r.end, r.start, r.end, "XObject") >= 0)
+        return decode_stream(d, e, out, w, limit);
+
+    int nums[MAX_PARTS];
+    int count = content_parts(r, nums);
+    status result = status::failed;
+    // The parts' own budget bounds the decoding one page's content costs.
+    work_budget parts(CONTENT_WORK_LIMIT);
+    for (int i = 0; i < count && parts.left() && w->left(); i++) {
         const obj_entry* pe = doc_find(d, nums[i]);
         if (!pe) continue;
-        buf part{};
-        uint64_t before = work;
-        int ok = decode_stream(d->data, d->size, *pe, &part, &work);
-        w->spent += work - before;
-        if (!ok) {
-            buf_free(&part);
-            continue;
-        }
-        if (!result) {
-            if (part.len > limit) {
-                buf_free(&part);
-                continue;
-            }
-            *out = part;
-            result = 1;
+        buf part;
+        uint64_t before = parts.spent;
+        status s = decode_stream(d, *pe, &part, &parts);
+        w->charge(parts.spent - before);
+        if (s != status::ok) continue;  // a part that cannot be decoded is left out
+        if (result != status::ok) {
+            if (part.len > limit) continue;
+            *out = std::move(part);
+            result = status::ok;
             continue;
         }
         // Later parts follow one space, as long as the whole stays within
         // the content limit; a part that does not fit or cannot be
         // appended leaves no trace.
         if (part.len <= limit - 1 && out->len <= limit - 1 - part.len) {
-            uint64_t before = out->len;
-            if (dec_bytes(out, " ", 1) == 0 && dec_bytes(out, part.data, part.len) != 0) {
-                out->len = before;
-                out->data[before] = 0;
+            uint64_t at = out->len;
+            if (dec_bytes(out, " ", 1) && !dec_bytes(out, part.data, part.len)) {
+                out->len = at;
+                out->data[at] = 0;
             }
         }
-        buf_free(&part);
     }
     return result;
-}
-
-// Name table of the dictionary range of object `num`, or 0 pairs.
-static int names_of_object(const interp_state* st, int num, name_table* t) {
-    const obj_entry* e = doc_find(st->d, num);
-    if (!e) return 0;
-    byte_range r = dict_range(st->doc_data, st->doc_size, *e);
-    if (!r.ok()) return 0;
-    return parse_name_refs(r.bytes, r.end, r.start, t);
-}
-
-// The pairs of the first usable /XObject value of a resource dictionary.
-static int xobject_pairs(const interp_state* st, const res_dict& rd, name_table* t) {
-    for (int at = find_name(rd.bytes, rd.end, rd.start, rd.end, "XObject"); at >= 0;
-         at = find_name(rd.bytes, rd.end, at + 1, rd.end, "XObject")) {
-        int p = skip_ws(rd.bytes, at + 8, rd.end);
-        if (p >= rd.end) return 0;
-        if (rd.bytes[p] == '<') return parse_name_refs(rd.bytes, rd.end, p, t);
-        if (is_digit(rd.bytes[p])) {
-            int q = p;
-            int v = parse_int_at(rd.bytes, rd.end, &q);
-            if (v > 0) return names_of_object(st, v, t);
-        }
-    }
-    return 0;
 }
 
 int find_form_xobject(interp_state* st, const char* name) {
@@ -143,18 +105,15 @@ int find_form_xobject(interp_state* st, const char* name) {
     for (int i = 0; i < st->res_count && i < MAX_RES; i++) {
         // Each dictionary's table is read once per page and kept; without
         // memory for it, it is read into the scratch table every time.
-        name_table* t = st->xobj_tables[i];
+        name_table* t = st->xobj_tables[i].get();
         int count;
         if (t) {
             count = st->xobj_counts[i];
         } else {
-            t = (name_table*)malloc(sizeof(name_table));
-            if (t) {
-                st->xobj_tables[i] = t;
-            } else {
-                t = &st->names;
-            }
-            count = xobject_pairs(st, st->res_dicts[i], t);
+            st->xobj_tables[i].reset(new (std::nothrow) name_table);
+            t = st->xobj_tables[i] ? st->xobj_tables[i].get() : &st->names;
+            byte_range x;
+            count = dict_value(st->d, st->res_dicts[i], "XObject", &x) ? parse_name_refs(x.bytes, x.end, x.start, t) : 0;
             st->xobj_counts[i] = count;
         }
         for (int k = 0; k < count; k++)

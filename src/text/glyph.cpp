@@ -1,15 +1,11 @@
 // Glyph placement and text output: codes of a shown string, their
 // advances, the spaces and line breaks their positions imply, and their
 // Unicode text as UTF-8.
-#include "text/text.h"
+#include "text/testing.h"
 
 namespace pdftext {
 
 namespace {
-
-// Control characters that a code's own value must not bring into the text
-// (a carriage return would break lines, a form feed would split pages).
-inline bool is_ctrl(uint32_t cp) { return (cp >= 1 && cp <= 0x1F) || cp == 0x7F; }
 
 // Spaces for a gap of `units` widths of one space, rounded, 1 to 8.  The
 // count is clamped while still a double, so huge or infinite gaps are safe.

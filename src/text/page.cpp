@@ -11,14 +11,6 @@ namespace pdftext {
 
 namespace {
 
-enum { MAX_PARENT_STEPS = 63 };
-
-char* empty_text() {
-    char* s = (char*)malloc(1);
-    if (s) s[0] = 0;
-    return s;
-}
-
 // Offset of the first /Resources value in a node's range, or -1.
 int resources_at(const byte_range& r) {
     int at = find_name(r.bytes, r.end, r.start, r.end, "Resources");
@@ -31,8 +23,7 @@ int resources_at(const byte_range& r) {
 int node_parent(const byte_range& r) {
     for (int at = find_name(r.bytes, r.end, r.start, r.end, "Parent"); at >= 0;
          at = find_name(r.bytes, r.end, at + 1, r.end, "Parent")) {
-        int p = skip_ws(r.bytes, at + 7, r.end);
-        int v = parse_int_at(r.bytes, r.end, &p);
+        int v = obj_num_at(r.bytes, r.end, skip_ws(r.bytes, at + 7, r.end));
         if (v > 0) return v;
     }
     return -1;
@@ -40,15 +31,14 @@ int node_parent(const byte_range& r) {
 
 // The memo of node `num` (range r), read on first use.  Without memory
 // for the table the node is read afresh.
-node_memo memo_of(const doc* d, int num, const byte_range& r) {
-    std::vector<node_memo>& m = d->nodes;
+node_memo memo_of(doc_context& c, int num, const byte_range& r) {
+    std::vector<node_memo>& m = c.nodes;
     size_t slot = (size_t)num;
-    if (num >= 0 && num <= d->max_num && m.size() <= slot) {
-        try {
-            m.resize((size_t)d->max_num + 1);
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    if (num >= 0 && num <= c.d.max_num && m.size() <= slot)
+        no_throw([&] {
+            m.resize((size_t)c.d.max_num + 1);
+            return status::ok;
+        });
     if (slot < m.size() && m[slot].res_at != -2) return m[slot];
     node_memo n;
     n.res_at = resources_at(r);
@@ -57,84 +47,84 @@ node_memo memo_of(const doc* d, int num, const byte_range& r) {
     return n;
 }
 
-// Registers the dictionary the node's /Resources value (at p) names.
-void node_resources(interp_state* st, const byte_range& r, int p) {
-    if (p < 0 || p >= r.end) return;
-    if (r.bytes[p] == '<') {
-        register_res(st, r.bytes, p, r.end);
-    } else if (is_digit(r.bytes[p])) {
-        int q = p;
-        int v = parse_int_at(r.bytes, r.end, &q);
-        if (v <= 0) return;
-        const obj_entry* e = doc_find(st->d, v);
-        if (!e) return;
-        byte_range rr = dict_range(st->doc_data, st->doc_size, *e);
-        if (rr.ok()) register_res(st, rr.bytes, rr.start, rr.end);
+// Registers the resources of the page and of each ancestor, nearest
+// first, and loads the fonts they name.
+void page_resources(doc_context& c, interp_state* st, const obj_entry* node) {
+    const doc* d = &c.d;
+    for (int steps = 0;;) {
+        byte_range r = dict_range(d->data, d->size, *node);
+        if (!r.ok()) break;
+        node_memo m = memo_of(c, node->num, r);
+        byte_range rd;
+        if (m.res_at >= 0 && dict_at(d, r, m.res_at, &rd) == dict_kind::dict)
+            register_res(st, rd.bytes, rd.start, rd.end);
+        if (m.parent <= 0) break;
+        node = doc_find(d, m.parent);
+        if (!node || ++steps > MAX_PARENT_STEPS) break;
+    }
+    int n = st->res_count;
+    for (int i = 0; i < n; i++) {
+        res_dict rd = st->res_dicts[i];
+        load_fonts_from(st, rd.bytes, rd.end, rd.start);
     }
 }
 
-}  // namespace
+// An empty text: one NUL in a block of one byte.
+status empty_text(buf* text) {
+    if (!buf_reserve(text, 1)) return status::no_memory;
+    text->len = 0;
+    text->data[0] = 0;
+    return status::ok;
+}
 
+// The text as a block of its own size: most pages make a few KiB, and a
+// call may read a million pages.
 constexpr uint64_t PAGE_TEXT_FIRST = 4096;
 
-char* extract_page(const doc* d, int index, work_budget* w) {
-    work_budget own(*d);
+}  // namespace
+
+status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
+    const doc* d = &c.d;
+    text->reset();
+    work_budget own = work_budget::for_file(d->size);
     std::unique_ptr<interp_state> st(new (std::nothrow) interp_state());
-    if (!st) return empty_text();
+    if (!st) return empty_text(text);
     st->d = d;
     st->doc_data = d->data;
     st->doc_size = d->size;
+    st->font_src = &c.fonts;
     st->font_size = 10.0;
     st->work = w ? w : &own;
-    // The text grows from a small first block rather than the buffer's
-    // usual 1 MiB: most pages make a few KiB, and a call may read a million
-    // pages.  Without it the first append allocates as usual.
+    // Without the small first block the first append allocates as usual.
     buf_reserve(&st->out, PAGE_TEXT_FIRST);
 
     const obj_entry* page = nullptr;
-    if (index >= 0 && (size_t)index < d->pages.size())
-        page = doc_find(d, d->pages[(size_t)index].page_num);
-
+    if (index >= 0 && (size_t)index < d->pages.size()) page = doc_find(d, d->pages[(size_t)index].page_num);
     if (page) {
-        // Resources of the page, then of each ancestor, nearest first.
-        const obj_entry* node = page;
-        for (int steps = 0;;) {
-            byte_range r = dict_range(d->data, d->size, *node);
-            if (!r.ok()) break;
-            node_memo m = memo_of(d, node->num, r);
-            node_resources(st.get(), r, m.res_at);
-            if (m.parent <= 0) break;
-            node = doc_find(d, m.parent);
-            if (!node || ++steps > MAX_PARENT_STEPS) break;
-        }
-        int n = st->res_count;
-        for (int i = 0; i < n; i++) {
-            res_dict rd = st->res_dicts[i];
-            load_fonts_from(st.get(), rd.bytes, rd.end, rd.start);
-        }
-        buf block{};
-        if (get_page_content(d, *page, &block, st->work)) {
+        page_resources(c, st.get(), page);
+        buf block;
+        if (get_page_content(d, *page, &block, st->work) == status::ok) {
             st->held = block.len;
             interp_content_full(st.get(), block.data, (int)block.len);
         }
-        buf_free(&block);
     }
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
-    st->work->spent += st->out.len;
-    if (!st->out.data) return empty_text();
+    st->work->charge(st->out.len);
+    if (!st->out.data) return empty_text(text);
     // The text block is handed over, trimmed to its length and the NUL,
     // rather than copied: a page's text may be 1 GiB.
-    buf out = st->out;
-    char* text = (char*)realloc(out.data, (size_t)out.len + 1);
-    if (!text) {
-        if (out.cap <= out.len) return nullptr;  // the state frees the block
-        text = (char*)out.data;
+    buf& out = st->out;
+    if (uint8_t* p = (uint8_t*)realloc(out.data, (size_t)out.len + 1)) {
+        out.data = p;
+        out.cap = out.len + 1;
+    } else if (out.cap <= out.len) {
+        return status::no_memory;
     }
-    st->out = buf{};
-    text[out.len] = 0;
-    return text;  // the state releases fonts, flags and scratch buffers
+    out.data[out.len] = 0;
+    *text = std::move(out);
+    return status::ok;
 }
 
 }  // namespace pdftext

@@ -4,64 +4,72 @@
 
 #include <cstdint>
 
-#include "loader/doc.h"
-#include "decode/decode.h"
+#include <memory>
+#include <vector>
+
 #include "font/font.h"
-#include "syntax/syntax.h"
 
 namespace pdftext {
 
-struct res_dict {
-    const uint8_t* bytes;  // document bytes, or a member's body
-    int start;             // the dictionary's first '<' (0 for a member)
-    int end;               // exclusive end of the searchable range
+// A registered resource dictionary: document bytes or a member's body,
+// from the dictionary's first '<' (0 for a member) to the end of the
+// searchable range.
+using res_dict = byte_range;
+
+// What a page's text needs of one page-tree node, read once per document:
+// the offset of its first /Resources value in its dictionary range and
+// its parent.  Pages that share ancestors (a /Kids of a million entries)
+// would otherwise rescan them page after page.
+struct node_memo {
+    int32_t res_at = -2;  // -1 none, -2 not read yet
+    int32_t parent = -1;  // object number, -1 none
 };
 
-enum {
-    MAX_RES = 16,
-    MAX_FONTS = 32,
-    MAX_Q = 32,
-    // A Do is followed while form_depth is at most this, so the page plus
-    // eight nested forms can be interpreted at once.
-    MAX_FORM_DEPTH = 7,
-    INTERP_LEVELS = MAX_FORM_DEPTH + 2,
+// What page extraction keeps per document beside the loaded document: the
+// fonts parsed so far and what was read of the page-tree nodes.  Filled as
+// pages are read; serves one thread at a time.  The handles own one for
+// their document; the one-call exports make one per call.
+struct doc_context {
+    explicit doc_context(const doc& doc_) : d(doc_) {}
+    doc_context(const doc_context&) = delete;
+    doc_context& operator=(const doc_context&) = delete;
+
+    const doc& d;
+    font_cache fonts;
+    std::vector<node_memo> nodes;  // by object number, sized on first use
 };
 
-// Most bytes the joined content of one page or form may hold.  Parts that
-// would take it past this are dropped, so every content length fits an int.
-constexpr uint64_t CONTENT_LIMIT = 1u << 30;
-// Most bytes of one page's text.  Appends that would pass it are dropped
-// (only hostile ToUnicode sequences get there), so a page's text length
-// always fits an int.
-constexpr uint64_t TEXT_LIMIT = 1u << 30;
+// A font a page's resources name: the document cache's record, or, when
+// the cache could not keep it, the slot's own.
+struct font_slot {
+    char name[NAME_LEN] = {};
+    const font* f = nullptr;
+    font own;
+};
 
-// The state of one page extraction.  Its font slots 0..font_count-1 are
-// views of the document's cached fonts, except those marked in font_owned
-// (parsed for this page alone when the cache is full).  Owns those, its
-// visited flags, its text and its scratch buffers, all released by
-// state_release (also run by the destructor); borrows the document.
+// The state of one page extraction.  Owns its font slots, its visited
+// flags, its text and its scratch buffers; borrows the document and its
+// font cache.
 struct interp_state {
     const doc* d = nullptr;
     const uint8_t* doc_data = nullptr;
     int doc_size = 0;
+    font_cache* font_src = nullptr;  // null: fonts are parsed per page
     res_dict res_dicts[MAX_RES] = {};
     int res_count = 0;
-    char font_names[MAX_FONTS][64] = {};
+    font_slot fonts[MAX_FONTS];
     int font_count = 0;
-    font fonts[MAX_FONTS];
-    uint8_t font_owned[MAX_FONTS] = {};
     // One flag per object number for the forms already run on this page,
-    // malloc'ed on the first Do (most pages have no forms).
-    uint8_t* visited = nullptr;
+    // taken on the first Do (most pages have no forms).
+    c_ptr<uint8_t[]> visited;
     int visited_max = 0;
     // The call's work budget (borrowed), and the bytes of content the page
     // and the forms now running hold: a form is read only while the sum
     // stays within CONTENT_LIMIT.
     work_budget* work = nullptr;
     uint64_t held = 0;
-    buf out = {};
-    font cur_font;
-    int has_font = 0;
+    buf out;
+    const font* cur_font = nullptr;  // null: no font selected
     double font_size = 10.0;
     int font_index = 0;
     // Character and word spacing (Tc, Tw), unscaled; saved by q with the font.
@@ -87,25 +95,21 @@ struct interp_state {
     // level (a form's level keeps the invoking stream's string intact), one
     // block for the strings of arrays (arrays never nest across a Do), and
     // one name table for resource lookups (never held across a call).
-    buf pending[INTERP_LEVELS] = {};
-    buf array_str = {};
+    buf pending[INTERP_LEVELS];
+    buf array_str;
     name_table names;
     // The XObject name table of each registered resource dictionary, read
     // on the first Do that needs it (the bytes never change during a page,
-    // so neither does the table); malloc'ed.
-    name_table* xobj_tables[MAX_RES] = {};
+    // so neither does the table).
+    std::unique_ptr<name_table> xobj_tables[MAX_RES];
     int xobj_counts[MAX_RES] = {};
 
     interp_state() = default;
     interp_state(const interp_state&) = delete;
     interp_state& operator=(const interp_state&) = delete;
-    ~interp_state();
 };
 
-// Releases everything the state owns and leaves the font slots empty.
-void state_release(interp_state* st);
-
-// Adds a resource dictionary unless it is registered already or 16 are.
+// Adds a resource dictionary unless it is registered already or MAX_RES are.
 void register_res(interp_state* st, const uint8_t* bytes, int start, int end);
 // Selects the first slot named `name` (when has_name), else no font.
 void select_font(interp_state* st, const char* name, int has_name);
@@ -113,10 +117,11 @@ void select_font(interp_state* st, const char* name, int has_name);
 void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos);
 
 // Decoded content of a page or form XObject, parts joined by one space,
-// of at most `limit` bytes; the decoding is charged to `w`.  1 with `out`
-// holding it (caller frees), or 0 with nothing to free.
-int get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w,
-                     uint64_t limit = CONTENT_LIMIT);
+// of at most `limit` bytes; the decoding is charged to `w`.  ok with `out`
+// holding it; else there is none (parts that cannot be decoded, memory
+// running out included, are left out).
+status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w,
+                        uint64_t limit = CONTENT_LIMIT);
 // Object number of the XObject registered under `name`, or -1.
 int find_form_xobject(interp_state* st, const char* name);
 
@@ -125,24 +130,21 @@ void interp_content_full(interp_state* st, const uint8_t* data, int len);
 
 // Appends n bytes to the page text unless that would pass TEXT_LIMIT.
 void text_put(buf* out, const void* bytes, uint64_t n);
+// Control characters that a code's own value must not bring into the text
+// (a carriage return would break lines, a form feed would split pages).
+inline bool is_ctrl(uint32_t cp) { return (cp >= 1 && cp <= 0x1F) || cp == 0x7F; }
 
 // Glyph placement and UTF-8 output.
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n);
-// Places one glyph of the given advance.  The glyph ends `end_extra` after
-// its advance (word spacing) and the position then moves on by `after`
-// (character spacing), which the next glyph sees as a gap.
-void glyph_layout(interp_state* st, double advance, double end_extra = 0,
-                  double after = 0);
-int tu_emit(interp_state* st, const font& f, int code);
 // Appends code point cp to page text as UTF-8.  0 and U+000C (form feed,
 // which separates pages) append nothing; surrogates and values above
 // U+10FFFF become U+FFFD.
 void utf8_emit(buf* out, uint32_t cp);
 
-// Text of page `index` (0-based) as a malloc'ed NUL-terminated string the
-// caller frees; null only when memory runs out.  The work is charged to
-// `w`, which calls that read many pages share; without it the page has a
-// budget of its own.
-char* extract_page(const doc* d, int index, work_budget* w = nullptr);
+// Text of page `index` (0-based) into `text`, NUL-terminated (replacing
+// what it held).  The work is charged to `w`, which calls that read many
+// pages share; without it the page has a budget of its own.  ok, or
+// no_memory when memory ran out.
+status extract_page(doc_context& c, int index, buf* text, work_budget* w = nullptr);
 
 }  // namespace pdftext
