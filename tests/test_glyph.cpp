@@ -30,9 +30,9 @@ struct simple_font {
     font f;
     explicit simple_font(int16_t w = 600) {
         for (auto& x : widths) x = w;
-        widths['a'] = 500;
-        widths['b'] = 500;
-        widths[' '] = 250;
+        widths[(uint8_t)'a'] = 500;
+        widths[(uint8_t)'b'] = 500;
+        widths[(uint8_t)' '] = 250;
         f.kind = 0;
         f.widths = widths;
     }
@@ -271,13 +271,13 @@ TEST(TuEmit, IndexAndPool) {
     // (length 9, runs past the pool end); 'F' -> U+000C; 'G' -> U+000D.
     int32_t index[128] = {};
     int32_t pool[9] = {3, 'x', 'y', 'z', 0, 9, 'q', 1, -1};
-    index['A'] = 0x391;
-    index['B'] = (int32_t)0x80000000u;
-    index['C'] = (int32_t)(0x80000000u | 4);
-    index['D'] = (int32_t)(0x80000000u | 99);
-    index['E'] = (int32_t)(0x80000000u | 5);
-    index['F'] = 0x0C;
-    index['G'] = 0x0D;
+    index[(uint8_t)'A'] = 0x391;
+    index[(uint8_t)'B'] = (int32_t)0x80000000u;
+    index[(uint8_t)'C'] = (int32_t)(0x80000000u | 4);
+    index[(uint8_t)'D'] = (int32_t)(0x80000000u | 99);
+    index[(uint8_t)'E'] = (int32_t)(0x80000000u | 5);
+    index[(uint8_t)'F'] = 0x0C;
+    index[(uint8_t)'G'] = 0x0D;
     struct row {
         int code;
         int mapped;

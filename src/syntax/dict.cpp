@@ -1,6 +1,6 @@
 // Dictionary extents: one scanner for the close of a "<<", with an optional
 // memo of closing positions for scans that share their bytes.
-#include "dict.h"
+#include "syntax/dict.h"
 
 #include "syntax.h"
 
@@ -19,12 +19,12 @@ struct stop_table {
 
 constexpr stop_table make_stops() {
     stop_table t{};
-    t.v['<'] = OUT;
-    t.v['>'] = OUT;
-    t.v['('] = OUT | IN;
-    t.v['%'] = COMMENT;
-    t.v[')'] = IN;
-    t.v['\\'] = IN;
+    t.v[(uint8_t)'<'] = OUT;
+    t.v[(uint8_t)'>'] = OUT;
+    t.v[(uint8_t)'('] = OUT | IN;
+    t.v[(uint8_t)'%'] = COMMENT;
+    t.v[(uint8_t)')'] = IN;
+    t.v[(uint8_t)'\\'] = IN;
     return t;
 }
 

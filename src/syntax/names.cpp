@@ -1,6 +1,6 @@
 // Resource name tables: the "/Name N 0 R" pairs of a /Font or /XObject
 // dictionary.
-#include "dict.h"
+#include "syntax/dict.h"
 #include "syntax.h"
 
 #include <cstring>
