@@ -30,6 +30,17 @@ constexpr stop_table make_stops() {
 
 constexpr stop_table stops = make_stops();
 
+enum { UNKNOWN = -2 };
+
+// The recorded close of the construct opened at i (-1: it never closes),
+// or UNKNOWN, after which it is on the stack until its close is met.
+inline int known_close(dict_memo* m, int i) {
+    auto hit = m->close.find(i);
+    if (hit != m->close.end()) return hit->second;
+    m->open.push_back(i);
+    return UNKNOWN;
+}
+
 // Records the close of the construct on top of the memo's stack.
 inline void close_top(dict_memo* m, int32_t at) {
     m->close[m->open.back()] = at;
@@ -59,14 +70,13 @@ int scan_close(const uint8_t* d, int end, int pos, dict_memo* m) {
                 continue;
             }
             if (Memo && depth >= 0) {
-                auto hit = m->close.find(i);
-                if (hit != m->close.end()) {
-                    if (hit->second < 0) break;
-                    if (depth == 0) return hit->second;
-                    i = hit->second + 2;
+                int k = known_close(m, i);
+                if (k == -1) break;
+                if (k >= 0) {
+                    if (depth == 0) return k;
+                    i = k + 2;
                     continue;
                 }
-                m->open.push_back(i);
             }
             depth++;
             i += 2;
@@ -84,13 +94,12 @@ int scan_close(const uint8_t* d, int end, int pos, dict_memo* m) {
             i += 2;
         } else if (c == '(') {
             if (Memo) {
-                auto hit = m->close.find(i);
-                if (hit != m->close.end()) {
-                    if (hit->second < 0) break;
-                    i = hit->second;
+                int k = known_close(m, i);
+                if (k == -1) break;
+                if (k >= 0) {
+                    i = k;
                     continue;
                 }
-                m->open.push_back(i);
             }
             int nest = 1;
             i++;
@@ -103,13 +112,12 @@ int scan_close(const uint8_t* d, int end, int pos, dict_memo* m) {
                     i += 2;
                 } else if (e == '(') {
                     if (Memo) {
-                        auto hit = m->close.find(i);
-                        if (hit != m->close.end()) {
-                            if (hit->second < 0) break;
-                            i = hit->second;
+                        int k = known_close(m, i);
+                        if (k == -1) break;
+                        if (k >= 0) {
+                            i = k;
                             continue;
                         }
-                        m->open.push_back(i);
                     }
                     nest++;
                     i++;
