@@ -79,6 +79,7 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
         uint64_t before = parts.spent;
         status s = decode_stream(d, *pe, &part, &parts);
         w->charge(parts.spent - before);
+        if (s == status::no_memory) return s;
         if (s != status::ok) continue;  // a part that cannot be decoded is left out
         if (result != status::ok) {
             if (part.len > limit) continue;

@@ -164,7 +164,9 @@ void do_xobject(interp_state* st, const operands& o) {
         form_resources(st, r);
     }
     buf block;
-    if (get_page_content(st->d, *e, &block, st->work, CONTENT_LIMIT - st->held) == status::ok) {
+    status s = get_page_content(st->d, *e, &block, st->work, CONTENT_LIMIT - st->held);
+    if (s == status::no_memory) st->outcome = s;
+    if (s == status::ok) {
         st->form_depth++;
         st->held += block.len;
         interp_content_full(st, block.data, (int)block.len);

@@ -103,10 +103,13 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
     if (page) {
         page_resources(c, st.get(), page);
         buf block;
-        if (get_page_content(d, *page, &block, st->work) == status::ok) {
+        status s = get_page_content(d, *page, &block, st->work);
+        if (s == status::no_memory) return s;
+        if (s == status::ok) {
             st->held = block.len;
             interp_content_full(st.get(), block.data, (int)block.len);
         }
+        if (st->outcome != status::ok) return st->outcome;
     }
 
     // Text is work too: a small content stream can make a page's worth of

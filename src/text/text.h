@@ -68,6 +68,8 @@ struct interp_state {
     // stays within CONTENT_LIMIT.
     work_budget* work = nullptr;
     uint64_t held = 0;
+    // no_memory once memory ran out for a form's content.
+    status outcome = status::ok;
     buf out;
     const font* cur_font = nullptr;  // null: no font selected
     double font_size = 10.0;
@@ -118,8 +120,8 @@ void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos);
 
 // Decoded content of a page or form XObject, parts joined by one space,
 // of at most `limit` bytes; the decoding is charged to `w`.  ok with `out`
-// holding it; else there is none (parts that cannot be decoded, memory
-// running out included, are left out).
+// holding it; no_memory when memory ran out; failed when there is none
+// (parts that cannot be decoded are left out).
 status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w,
                         uint64_t limit = CONTENT_LIMIT);
 // Object number of the XObject registered under `name`, or -1.
@@ -144,7 +146,8 @@ void utf8_emit(buf* out, uint32_t cp);
 // Text of page `index` (0-based) into `text`, NUL-terminated (replacing
 // what it held).  The work is charged to `w`, which calls that read many
 // pages share; without it the page has a budget of its own.  ok, or
-// no_memory when memory ran out.
+// no_memory when memory ran out (for the text, or for a content stream
+// or form, which would otherwise be left out without a word).
 status extract_page(doc_context& c, int index, buf* text, work_budget* w = nullptr);
 
 }  // namespace pdftext
