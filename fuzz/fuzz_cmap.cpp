@@ -78,12 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Look up a few codes: from the first bytes of the input, both ends of
     // the code space and just past the index.
-    std::unique_ptr<interp_state> st(new interp_state());
+    buf out;
     uint32_t codes[8] = {0, 0xFFFF, (uint32_t)g.f.tu_index_size, 0x41};
     int nc = 4;
     for (size_t i = 0; i + 1 < size && nc < 8; i += 2) codes[nc++] = (uint32_t)data[i] << 8 | data[i + 1];
-    for (int k = 0; k < nc; k++) tu_emit(st.get(), g.f, (int)codes[k]);
-    tu_emit(st.get(), g.f, -1);
-    check(valid_utf8(st->out.data, st->out.len), "looked-up text is not UTF-8");
+    for (int k = 0; k <= nc; k++) {
+        int32_t one;
+        const int32_t* cps;
+        int n;
+        if (!tu_text(g.f, k < nc ? (int)codes[k] : -1, &one, &cps, &n)) continue;
+        for (int i = 0; i < n; i++) utf8_emit(&out, (uint32_t)cps[i]);
+    }
+    check(valid_utf8(out.data, out.len), "looked-up text is not UTF-8");
     return 0;
 }

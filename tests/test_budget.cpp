@@ -11,7 +11,7 @@
 
 #include "face/api.h"
 #include "pdf_builder.h"
-#include "text/text.h"
+#include "text/testing.h"
 
 using namespace pdftext;
 
@@ -141,6 +141,9 @@ TEST(HeldContent, FormsStayWithinTheContentLimit) {
     };
     for (const row& r : rows) {
         interp_state st;
+        buf out;
+        raw_builder raw(&out);
+        st.sink = &raw;
         work_budget w(UINT64_MAX);
         st.d = &l.d;
         st.doc_data = l.d.data;
@@ -153,7 +156,7 @@ TEST(HeldContent, FormsStayWithinTheContentLimit) {
         st.held = r.held;
         const std::string content = "/X Do";
         interp_content_full(&st, (const uint8_t*)content.data(), (int)content.size());
-        std::string got = st.out.data ? std::string((const char*)st.out.data, st.out.len) : "";
+        std::string got = out.data ? std::string((const char*)out.data, out.len) : "";
         EXPECT_EQ(got, r.out) << r.why;
         EXPECT_EQ(st.held, r.held) << "a form gives back what it held";
     }

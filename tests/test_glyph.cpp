@@ -13,8 +13,37 @@ using namespace pdftext;
 
 namespace {
 
-std::string text_of(const interp_state& st) {
-    return st.out.data ? std::string((const char*)st.out.data, (size_t)st.out.len) : "";
+// An interpreter state whose text goes to a raw builder.
+struct page {
+    buf out;
+    raw_builder raw{&out};
+    interp_state st;
+    page() { st.sink = &raw; }
+    std::string text() {
+        flush_glyphs(&st);
+        return out.data ? std::string((const char*)out.data, (size_t)out.len) : "";
+    }
+};
+
+// A run on an unrotated baseline at a size and scales.
+glyph_run run_of(double size, double sx, double sy) {
+    glyph_run r{};
+    r.font_size = size;
+    r.sx = sx;
+    r.sy = sy;
+    r.ux = 1;
+    return r;
+}
+
+// A glyph of run r at (x, y) with advance a.
+glyph_rec at(const glyph_run* r, double x, double y, double a) {
+    glyph_rec g{};
+    g.kind = GLYPH;
+    g.run = r;
+    g.x = x;
+    g.y = y;
+    g.adv = a;
+    return g;
 }
 
 std::string utf8(uint32_t cp) {
@@ -73,7 +102,7 @@ TEST(Utf8Emit, Encodings) {
 // (x, y).  What goes between them depends on the line test (dy against
 // min(0.5, t)) and the space test (gap against 0.05 and 0.12 of the base,
 // one space per half base).
-TEST(GlyphLayout, LineAndSpaceRule) {
+TEST(RawBuilder, LineAndSpaceRule) {
     const double inf = std::numeric_limits<double>::infinity();
     struct row {
         double size, scale_x, scale_y, a0, x, y;
@@ -92,7 +121,6 @@ TEST(GlyphLayout, LineAndSpaceRule) {
         {10, 1, 1, 5, 17, 0, "  ", "gap 12: 12 / 5 + 0.5 = 2.9 -> 2"},
         {10, 1, 1, 5, 65, 0, "        ", "gap 60: 12.5 -> at most 8"},
         {10, 1, 1, 5, 2, 0, "", "overlap (gap -3) gives nothing"},
-        {10, 0, 0, 5, 6.3, 0, " ", "scales 0 (no BT yet) count as 1"},
         {10, 2, 1, 10, 12.5, 0, " ", "scale_x 2: gap 2.5 > 2.4"},
         {10, 1, 1, 5, 1e300, 0, "        ", "a huge gap is clamped to 8 before the count"},
         {10, 1, 1, 5, inf, 0, "        ", "an infinite gap gives 8 spaces, no UB"},
@@ -100,17 +128,14 @@ TEST(GlyphLayout, LineAndSpaceRule) {
         {1e308, 10, 1, 0, 1e300, 0, "", "an infinite base: no gap exceeds it"},
     };
     for (const row& r : rows) {
-        interp_state st;
-        st.font_size = r.size;
-        st.scale_x = r.scale_x;
-        st.scale_y = r.scale_y;
-        glyph_layout(&st, r.a0);
-        EXPECT_EQ(st.prev_end_x, r.a0);
-        EXPECT_EQ(text_of(st), "") << "first glyph of a page: " << r.why;
-        st.x = r.x;
-        st.y = r.y;
-        glyph_layout(&st, 1.0);
-        EXPECT_EQ(text_of(st), r.between) << r.why;
+        buf out;
+        raw_builder raw(&out);
+        glyph_run run = run_of(r.size, r.scale_x, r.scale_y);
+        glyph_rec g[2] = {at(&run, 0, 0, r.a0), at(&run, r.x, r.y, 1)};
+        raw.glyphs(g, 1);
+        EXPECT_EQ(out.len, 0u) << "first glyph of a page: " << r.why;
+        raw.glyphs(g + 1, 1);
+        EXPECT_EQ(std::string((const char*)out.data, out.len), r.between) << r.why;
     }
 }
 
@@ -129,16 +154,16 @@ TEST(EmitGlyphs, SimpleAdvances) {
         {12, 1, 0, true, "zz", 12, "no widths: half the size, 6 per glyph"},
     };
     for (const row& r : rows) {
-        interp_state st;
-        st.font_size = r.size;
-        st.scale_x = r.scale_x;
-        st.hscale = r.hscale;
+        page p;
+        p.st.font_size = r.size;
+        p.st.tm.a = r.scale_x;
+        p.st.hscale = r.hscale;
         font f;
         f.kind = 0;
         f.widths = r.no_widths ? nullptr : sf.widths;
-        emit_glyphs(&st, f, (const uint8_t*)r.s, (int)strlen(r.s));
-        EXPECT_DOUBLE_EQ(st.x, r.x_after) << r.why;
-        EXPECT_EQ(text_of(st), r.s) << r.why;
+        emit_glyphs(&p.st, f, (const uint8_t*)r.s, (int)strlen(r.s));
+        EXPECT_DOUBLE_EQ(p.st.tm.e, r.x_after) << r.why;
+        EXPECT_EQ(p.text(), r.s) << r.why;
     }
 }
 
@@ -163,14 +188,14 @@ TEST(EmitGlyphs, CharAndWordSpacing) {
         {0, -2.5, 1, 0, "a  b", "a  b", "negative Tw: the spaces overlap, no extra"},
     };
     for (const row& r : rows) {
-        interp_state st;
-        st.font_size = 10;
-        st.scale_x = r.scale_x;
-        st.hscale = r.hscale;
-        st.char_spacing = r.tc;
-        st.word_spacing = r.tw;
-        emit_glyphs(&st, sf.f, (const uint8_t*)r.s, (int)strlen(r.s));
-        EXPECT_EQ(text_of(st), r.out) << r.why;
+        page p;
+        p.st.font_size = 10;
+        p.st.tm.a = r.scale_x;
+        p.st.hscale = r.hscale;
+        p.st.char_spacing = r.tc;
+        p.st.word_spacing = r.tw;
+        emit_glyphs(&p.st, sf.f, (const uint8_t*)r.s, (int)strlen(r.s));
+        EXPECT_EQ(p.text(), r.out) << r.why;
     }
 }
 
@@ -179,19 +204,19 @@ TEST(EmitGlyphs, WordSpacingByteCodesOnly) {
     font f;
     f.kind = 1;
     f.default_width = 500;
-    interp_state st;
-    st.font_size = 10;
-    st.word_spacing = 4;
+    page p;
+    p.st.font_size = 10;
+    p.st.word_spacing = 4;
     const uint8_t two[] = {0, 'a', 0, ' ', 0, 'b'};
-    emit_glyphs(&st, f, two, 6);
-    EXPECT_DOUBLE_EQ(st.x, 15);  // 3 x 500 / 1000 x 10, no word spacing
-    interp_state st1;
-    st1.font_size = 10;
-    st1.word_spacing = 4;
+    emit_glyphs(&p.st, f, two, 6);
+    EXPECT_DOUBLE_EQ(p.st.tm.e, 15);  // 3 x 500 / 1000 x 10, no word spacing
+    page p1;
+    p1.st.font_size = 10;
+    p1.st.word_spacing = 4;
     f.one_byte_codes = 1;
-    emit_glyphs(&st1, f, (const uint8_t*)"a b", 3);
-    EXPECT_DOUBLE_EQ(st1.x, 19);  // 15 plus the word spacing of the one-byte 32
-    EXPECT_EQ(text_of(st1), "a b");
+    emit_glyphs(&p1.st, f, (const uint8_t*)"a b", 3);
+    EXPECT_DOUBLE_EQ(p1.st.tm.e, 19);  // 15 plus the word spacing of the one-byte 32
+    EXPECT_EQ(p1.text(), "a b");
 }
 
 TEST(EmitGlyphs, CompositeCodes) {
@@ -218,11 +243,11 @@ TEST(EmitGlyphs, CompositeCodes) {
         f.one_byte_codes = r.one_byte;
         f.cid_widths = owned(cw);
         f.cid_width_count = 3;
-        interp_state st;
-        st.font_size = 10;
-        emit_glyphs(&st, f, r.s.data(), (int)r.s.size());
-        EXPECT_EQ(text_of(st), r.out) << r.why;
-        EXPECT_DOUBLE_EQ(st.x, r.x_after) << r.why;
+        page p;
+        p.st.font_size = 10;
+        emit_glyphs(&p.st, f, r.s.data(), (int)r.s.size());
+        EXPECT_EQ(p.text(), r.out) << r.why;
+        EXPECT_DOUBLE_EQ(p.st.tm.e, r.x_after) << r.why;
     }
 }
 
@@ -256,16 +281,16 @@ TEST(EmitGlyphs, SimpleFontText) {
         f.kind = r.kind;
         f.winansi = (uint8_t)r.winansi;
         if (r.with_diffs) f.differences = owned(diffs);
-        interp_state st;
-        st.font_size = 10;
+        page p;
+        p.st.font_size = 10;
         uint8_t s[2] = {'a', r.b};
-        emit_glyphs(&st, f, s, 2);
-        EXPECT_EQ(text_of(st), "a" + r.out) << r.why;
-        EXPECT_DOUBLE_EQ(st.x, 11) << "every code is placed (5 + 6): " << r.why;
+        emit_glyphs(&p.st, f, s, 2);
+        EXPECT_EQ(p.text(), "a" + r.out) << r.why;
+        EXPECT_DOUBLE_EQ(p.st.tm.e, 11) << "every code is placed (5 + 6): " << r.why;
     }
 }
 
-TEST(TuEmit, IndexAndPool) {
+TEST(TuText, IndexAndPool) {
     // Codes: 'A' -> U+0391; 'B' -> pool at 0 (three code points); 'C' ->
     // pool at 4 (length 0); 'D' -> pool at 99 (outside); 'E' -> pool at 5
     // (length 9, runs past the pool end); 'F' -> U+000C; 'G' -> U+000D.
@@ -302,8 +327,12 @@ TEST(TuEmit, IndexAndPool) {
         f.tu_index_size = 128;
         f.tu_pool = owned(pool);
         f.tu_pool_len = 9;
-        interp_state st;
-        EXPECT_EQ(tu_emit(&st, f, r.code), r.mapped) << r.why;
-        EXPECT_EQ(text_of(st), r.out) << r.why;
+        int32_t one = 0;
+        const int32_t* cps = nullptr;
+        int n = 0;
+        EXPECT_EQ(tu_text(f, r.code, &one, &cps, &n), r.mapped != 0) << r.why;
+        buf out;
+        for (int k = 0; k < n; k++) utf8_emit(&out, (uint32_t)cps[k]);
+        EXPECT_EQ(std::string((const char*)out.data, out.data ? out.len : 0), r.out) << r.why;
     }
 }

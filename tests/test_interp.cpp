@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "text/text.h"
+#include "text/testing.h"
 
 using namespace pdftext;
 
@@ -14,6 +14,13 @@ namespace {
 
 int16_t w500[256], w250[256], w1000[256];
 const std::string name63(63, 'a');
+
+// An interpreter state whose text goes to a raw builder of its own.
+struct test_state : interp_state {
+    buf out;
+    raw_builder raw{&out};
+    test_state() { sink = &raw; }
+};
 
 // Slots: 0 "F1" (every glyph 500 wide), 1 "F2" (250), 2 "F1.0" (1000),
 // 3 a name of 63 letters (500).  The tables are static, so the slots own
@@ -35,13 +42,13 @@ void setup(interp_state* st) {
     st->font_count = 4;
 }
 
-std::string run(interp_state* st, const std::string& content) {
+std::string run(test_state* st, const std::string& content) {
     interp_content_full(st, (const uint8_t*)content.data(), (int)content.size());
     return st->out.data ? std::string((const char*)st->out.data, (size_t)st->out.len) : "";
 }
 
 std::string run(const std::string& content) {
-    interp_state st;
+    test_state st;
     setup(&st);
     return run(&st, content);
 }
@@ -139,7 +146,7 @@ TEST(Interp, StateAfterOperators) {
         int font_index;
         const char* why;
     } rows[] = {
-        {"BT 1 0 0 1 50 50 cm 10 20 Td", 10, 20, keep, keep, keepi, "cm is ignored; Td takes the top two"},
+        {"BT 1 0 0 1 50 50 cm 10 20 Td", 10, 20, keep, keep, keepi, "cm goes to the CTM: the text matrix moves by Td alone"},
         {"BT 5 Td", 0, 5, keep, keep, keepi, "one operand moves up only"},
         {"BT 0 -14 TD T*", 0, -28, keep, keep, keepi, "TD sets the leading to 14"},
         {"BT 2 0 0 3 0 0 Tm 10 10 Td", 20, 30, keep, keep, keepi, "Td is scaled by the Tm scales"},
@@ -162,14 +169,14 @@ TEST(Interp, StateAfterOperators) {
         {"/F1 12 Tf /F9 7 Tf", keep, keep, 7, keep, -1, "an unknown name selects nothing"},
     };
     for (const row& r : rows) {
-        interp_state st;
+        test_state st;
         setup(&st);
         run(&st, r.content);
         if (r.x != keep) {
-            EXPECT_DOUBLE_EQ(st.x, r.x) << r.why;
+            EXPECT_DOUBLE_EQ(st.tm.e, r.x) << r.why;
         }
         if (r.y != keep) {
-            EXPECT_DOUBLE_EQ(st.y, r.y) << r.why;
+            EXPECT_DOUBLE_EQ(st.tm.f, r.y) << r.why;
         }
         if (r.size != keep) {
             EXPECT_DOUBLE_EQ(st.font_size, r.size) << r.why;
@@ -185,16 +192,16 @@ TEST(Interp, StateAfterOperators) {
 }
 
 TEST(Interp, MillionNestedQ) {
-    // Only 32 levels are saved; the counter goes on, and the way back down
-    // restores the font saved at level 0.
+    // Every level is saved (the work budget bounds them), and the way back
+    // down restores the font saved at level 0.
     std::string c = "/F1 12 Tf 2 Tc ";
     for (int i = 0; i < 1000000; i++) c += "q ";
     c += "/F2 9 Tf 0 Tc ";
     for (int i = 0; i < 1000000; i++) c += "Q ";
-    interp_state st;
+    test_state st;
     setup(&st);
     run(&st, c);
-    EXPECT_EQ(st.q_depth, 0);
+    EXPECT_TRUE(st.q_stack.empty() && st.q_unsaved == 0);
     EXPECT_EQ(st.font_index, 0);
     EXPECT_DOUBLE_EQ(st.font_size, 12);
     EXPECT_DOUBLE_EQ(st.char_spacing, 2);
@@ -206,7 +213,7 @@ TEST(Interp, LongStringsReuseScratch) {
     std::string c = "BT /F1 10 Tf ";
     for (int i = 0; i < 20000; i++) c += "(ab) Tj [(c) -10 (d)] TJ ";
     c += "(" + std::string(5000, 'x') + ") Tj ET";
-    interp_state st;
+    test_state st;
     setup(&st);
     std::string out = run(&st, c);
     EXPECT_EQ(out.size(), 20000u * 4 + 5000);

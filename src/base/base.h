@@ -13,6 +13,14 @@
 
 namespace pdftext {
 
+// Inlines a small function on the per-glyph path, where the compiler's own
+// estimate would keep a call.
+#if defined(__GNUC__)
+#define PDFTEXT_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define PDFTEXT_HOT_INLINE inline
+#endif
+
 // --- outcomes ---------------------------------------------------------------
 //
 // Every internal step that can fail returns one of these; nothing inside the

@@ -76,9 +76,6 @@ constexpr int MAX_PARENT_STEPS = 63;
 // hostile; later ones are ignored.
 constexpr int MAX_RES = 16;
 constexpr int MAX_FONTS = 32;
-// Graphics states saved by q whose font and spacing Q restores; deeper
-// saves still count, so Q pairs up.
-constexpr int MAX_Q = 32;
 // A Do is followed while form_depth is at most this, so the page plus
 // eight nested forms can be interpreted at once; forms calling forms
 // 128 wide would otherwise run 128^depth times.

@@ -19,6 +19,7 @@ uint64_t font_bytes(const font& f) {
     if (f.tu_index_size > 0) n += (uint64_t)f.tu_index_size * sizeof(int32_t);
     if (f.tu_pool_cap > 0) n += (uint64_t)f.tu_pool_cap * sizeof(int32_t);
     if (f.differences) n += 256 * sizeof(uint16_t);
+    if (f.em_widths) n += 256 * sizeof(double);
     return n;
 }
 

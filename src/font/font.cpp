@@ -283,9 +283,26 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     if (array_at(d, desc, value_of(desc, "W"), &arr)) read_w(arr, f);
 }
 
+// Reads the font dictionary into f (set_em_widths is done by the caller).
+void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w);
+
 }  // namespace
 
+void set_em_widths(font* f) {
+    if (f->kind == 1) return;
+    f->em_widths.reset((double*)malloc(256 * sizeof(double)));
+    if (!f->em_widths) return;
+    for (int b = 0; b < 256; b++) f->em_widths[b] = f->widths ? f->widths[b] / 1000.0 : 0.5;
+}
+
 void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w) {
+    font_read(d, e, f, w);
+    set_em_widths(f);
+}
+
+namespace {
+
+void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     *f = font{};
     if (!d || !d->data) return;
     byte_range r = dict_range(d->data, d->size, e);
@@ -322,5 +339,7 @@ void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     f->winansi = (uint8_t)winansi;
     if (!read_simple_widths(d, r, f, kind == 2)) f->kind = 2;
 }
+
+}  // namespace
 
 }  // namespace pdftext

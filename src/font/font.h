@@ -16,6 +16,9 @@ struct font {
     int32_t kind = 2;                       // 0 simple, 1 composite, 2 unclassified
     const int16_t* widths = nullptr;        // 256 entries: own_widths or a built-in table
     c_ptr<int16_t[]> own_widths;
+    // A simple font's advances in ems by code (widths / 1000, or 0.5
+    // without widths), worked out once so that no glyph divides.
+    c_ptr<double[]> em_widths;
     uint8_t winansi = 0;
     c_ptr<int16_t[]> cid_widths;            // by code; -1 = not given
     uint32_t cid_width_count = 0;
@@ -24,10 +27,14 @@ struct font {
     int32_t tu_index_size = 0;
     c_ptr<uint16_t[]> differences;          // 256 code points, 0 = none
     int32_t one_byte_codes = 0;
+    uint8_t vertical = 0;                   // an -V encoding CMap: writes top to bottom
     c_ptr<int32_t[]> tu_pool;               // ToUnicode sequences
     int32_t tu_pool_len = 0;
     int32_t tu_pool_cap = 0;
 };
+
+// Fills f->em_widths from its widths (simple fonts; no-op when memory runs out).
+void set_em_widths(font* f);
 
 // Reads the font dictionary of entry `e` into `f` (reset first).  Never
 // fails: at worst `f` stays a default record.  The CMap streams it decodes

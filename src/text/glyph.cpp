@@ -1,29 +1,36 @@
-// Glyph placement and text output: codes of a shown string, their
-// advances, the spaces and line breaks their positions imply, and their
-// Unicode text as UTF-8.
+// Shown strings into placed glyphs: the codes of a string, their advances,
+// their Unicode text, and their place in device space, handed to the text
+// builder in batches.  Also the UTF-8 output the builders share.
+#include <cmath>
+
+#include "text/raw.h"
 #include "text/testing.h"
 
 namespace pdftext {
 
 namespace {
 
-// Spaces for a gap of `units` widths of one space, rounded, 1 to 8.  The
-// count is clamped while still a double, so huge or infinite gaps are safe.
-inline int space_count(double units) {
-    double q = units + 0.5;
-    if (!(q < 8.0)) return 8;
-    int n = (int)q;
-    return n < 1 ? 1 : n;
-}
-
-// utf8_emit with the common case of an ASCII code point inline.
-inline void emit_cp(buf* out, uint32_t c) {
-    if (c - 1 < 0x7F && c != 0x0C) {
-        if (out->len > TEXT_LIMIT - 1) return;
-        buf_byte(out, (uint8_t)c);
-        return;
+// The ToUnicode text of a code (see tu_text), inline for the glyph loop.
+PDFTEXT_HOT_INLINE bool tu_lookup(const font& f, int code, int32_t* one, const int32_t** cps, int* n) {
+    if (!f.tu_index || code < 0 || code >= f.tu_index_size) return false;
+    int32_t v = f.tu_index[code];
+    if (v == 0) return false;
+    if (v > 0) {
+        *one = v;
+        *cps = one;
+        *n = 1;
+        return true;
     }
-    utf8_emit(out, c);
+    int64_t p = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
+    if (!f.tu_pool || p >= f.tu_pool_len) return false;
+    int32_t len = f.tu_pool[p];
+    *cps = f.tu_pool.get() + p + 1;
+    *n = 0;
+    if (len <= 0) return true;
+    int64_t last = p + (int64_t)len;
+    if (last >= f.tu_pool_len) last = (int64_t)f.tu_pool_len - 1;
+    *n = (int)(last - p);
+    return true;
 }
 
 }  // namespace
@@ -60,134 +67,227 @@ void utf8_emit(buf* out, uint32_t c) {
     text_put(out, b, (uint64_t)n);
 }
 
-int tu_emit(interp_state* st, const font& f, int code) {
-    if (!f.tu_index || code < 0 || code >= f.tu_index_size) return 0;
-    int32_t v = f.tu_index[code];
-    if (v == 0) return 0;
-    if (v > 0) {
-        emit_cp(&st->out, (uint32_t)v);
-        return 1;
+bool tu_text(const font& f, int code, int32_t* one, const int32_t** cps, int* n) {
+    return tu_lookup(f, code, one, cps, n);
+}
+
+void update_frame(interp_state* st) {
+    const matrix m = mul(st->tm, st->ctm);
+    double sx = std::sqrt(m.a * m.a + m.b * m.b);
+    double sy = std::sqrt(m.c * m.c + m.d * m.d);
+    if (sx > 1e-9) {
+        st->frame_ux = m.a / sx;
+        st->frame_uy = m.b / sx;
+    } else {
+        sx = 1.0;
+        st->frame_ux = 1.0;
+        st->frame_uy = 0.0;
     }
-    int64_t p = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
-    if (!f.tu_pool || p >= f.tu_pool_len) return 0;
-    int32_t n = f.tu_pool[p];
-    if (n <= 0) return 1;
-    int64_t last = p + (int64_t)n;
-    if (last >= f.tu_pool_len) last = (int64_t)f.tu_pool_len - 1;
-    for (int64_t i = p + 1; i <= last; i++)
-        if (f.tu_pool[i] != 0) emit_cp(&st->out, (uint32_t)f.tu_pool[i]);
-    return 1;
+    st->frame_sx = sx;
+    st->frame_sy = sy > 1e-9 ? sy : 1.0;
+    st->frame_rx = mulz(st->rise, m.c);
+    st->frame_ry = mulz(st->rise, m.d);
+    st->frame_ok = true;
+    st->frame_gen++;
+    st->ctm_axis = st->ctm.b == 0 && st->ctm.c == 0;
+}
+
+void flush_glyphs(interp_state* st) {
+    if (st->batch_len && st->sink) st->sink->glyphs(st->batch, st->batch_len);
+    st->batch_len = 0;
+    st->run_len = 0;
+    st->run_ok = false;
+}
+
+glyph_run* current_run(interp_state* st, const font* f) {
+    if (!st->frame_ok) update_frame(st);
+    // Nothing a run is made from changed since the last one was made.
+    if (st->run_ok && st->run_len && (!f || st->runs[st->run_len - 1].f == f)) return &st->runs[st->run_len - 1];
+    const double h = st->hscale;
+    if (st->run_len) {
+        glyph_run& last = st->runs[st->run_len - 1];
+        if (last.frame_gen == st->frame_gen && last.font_size == st->font_size) {
+            // A TJ move needs the size and the frame alone.
+            if (!f) return &last;
+            if (last.f == f && last.hscale == h && last.char_spacing == st->char_spacing &&
+                last.word_spacing == st->word_spacing)
+                return &last;
+        }
+    }
+    if (st->run_len == interp_state::BATCH || st->batch_len == interp_state::BATCH) flush_glyphs(st);
+    glyph_run& r = st->runs[st->run_len++];
+    r.f = f;
+    r.font_size = st->font_size;
+    r.sx = st->frame_sx;
+    r.sy = st->frame_sy;
+    r.ux = st->frame_ux;
+    r.uy = st->frame_uy;
+    r.rise_x = st->frame_rx;
+    r.rise_y = st->frame_ry;
+    r.char_extra = st->char_spacing * r.sx * (h > 1e-6 ? h : 1.0);
+    r.vertical = f && f->vertical;
+    r.axis = r.ux == 1 && r.uy == 0;
+    r.frame_gen = st->frame_gen;
+    r.hscale = h;
+    r.char_spacing = st->char_spacing;
+    r.word_spacing = st->word_spacing;
+    r.serial = ++st->run_serial;
+    st->run_ok = true;
+    return &r;
 }
 
 namespace {
 
-// The placement state of glyph_layout, held in locals while one string is
-// shown: the text appends cannot then be taken to change it, and the
-// thresholds, which depend only on the font size and the scales, are worked
-// out once.
-struct layout {
-    double x, y, prev_x, prev_y, prev_end_x;
-    unsigned has_prev;
-    double t, base, m;  // line threshold, space base, line margin
+// The pen of one string: the frame, the spacing and the CTM copied into
+// locals (the text's stores cannot be taken to change them), and the text
+// matrix's translation, which moves after every glyph and goes back to the
+// state when the string is done.
+struct pen {
+    interp_state* st;
+    const glyph_run* run;
+    double fs, h, ws, cs, ws_dev, sx;
+    double ws_ta, cs_ta;        // the spacings along an unrotated row
+    double ta, tb, e, f;        // text matrix: first row and translation
+    double ca, cb, cc, cd, ce, cf;
+    bool ctm_axis, row_axis;
 
-    explicit layout(const interp_state* st)
-        : x(st->x), y(st->y), prev_x(st->prev_x), prev_y(st->prev_y), prev_end_x(st->prev_end_x),
-          has_prev(st->has_prev) {
-        if (st->font_size > 1.0) {
-            t = 0.2 * st->font_size;
-            base = st->font_size;
+    pen(interp_state* s, const font& fo) : st(s) {
+        fs = st->font_size;
+        h = st->hscale > 1e-6 ? st->hscale : 1.0;
+        start(fo);
+        ws = st->word_spacing;
+        cs = st->char_spacing;
+        ta = st->tm.a, tb = st->tm.b, e = st->tm.e, f = st->tm.f;
+        const matrix& c = st->ctm;
+        ca = c.a, cb = c.b, cc = c.c, cd = c.d, ce = c.e, cf = c.f;
+        ctm_axis = st->ctm_axis;
+        row_axis = tb == 0 && ta > 0;
+        ws_ta = ws * ta * h;
+        cs_ta = cs * ta * h;
+    }
+    void start(const font& fo) {
+        // The last run, when nothing it was made from changed, without a call.
+        if (st->run_ok && st->run_len && st->runs[st->run_len - 1].f == &fo) run = &st->runs[st->run_len - 1];
+        else run = current_run(st, &fo);
+        sx = run->sx;
+        ws_dev = st->word_spacing * sx * h;
+    }
+    ~pen() {
+        st->tm.e = e;
+        st->tm.f = f;
+    }
+
+    // Places one glyph of advance w (in ems: the width over 1000) into g;
+    // word spacing applies when `word` is set.  Its text is left empty.
+    PDFTEXT_HOT_INLINE void place(glyph_rec& g, double w, bool word) {
+        g.kind = GLYPH;
+        g.run = run;
+        if (ctm_axis) {
+            g.x = e * ca + ce;
+            g.y = f * cd + cf;
         } else {
-            t = 2.0;
-            base = 10.0;
+            g.x = mulz(e, ca) + mulz(f, cc) + ce;
+            g.y = mulz(e, cb) + mulz(f, cd) + cf;
         }
-        if (st->scale_x > 1e-9) base *= st->scale_x;
-        if (st->scale_y > 1e-9) t *= st->scale_y;
-        m = t < 0.5 ? t : 0.5;
-    }
-    void store(interp_state* st) const {
-        st->x = x;
-        st->prev_x = prev_x;
-        st->prev_y = prev_y;
-        st->prev_end_x = prev_end_x;
-        st->has_prev = has_prev;
-    }
-
-    // One glyph of advance a: a line break when the baseline moved by more
-    // than the margin, else spaces for a gap wider than 0.12 of the base.
-    inline void place(buf* out, double a, double end_extra, double after) {
-        if (has_prev) {
-            double dy = y - prev_y;
-            if (dy < -m || dy > m) {
-                text_put(out, "\n", 1);
-            } else {
-                double gap = x - prev_end_x;
-                if (gap > 0.05 * base && gap > 0.12 * base)
-                    text_put(out, "        ", (uint64_t)space_count(gap / (base * 0.5)));
-            }
+        const double wf = w * fs;
+        g.adv = wf * sx * h;
+        g.word_extra = word ? ws_dev : 0.0;
+        g.cps = nullptr;
+        g.n = 0;
+        // The pen moves along the text matrix's first row.  Along an
+        // unrotated row the move is summed as advance, word spacing and
+        // character spacing in turn, the order the raw rule's positions have
+        // always been summed in, so that its answers do not move by a bit.
+        if (row_axis) {
+            e = ((e + (ta == sx ? g.adv : wf * ta * h)) + (word ? ws_ta : 0.0)) + cs_ta;
+        } else {
+            double tx = (wf + cs + (word ? ws : 0.0)) * h;
+            e += mulz(tx, ta);
+            f += mulz(tx, tb);
         }
-        prev_x = x;
-        prev_y = y;
-        has_prev = 1;
-        prev_end_x = x + a + end_extra;
-        x = prev_end_x + after;
     }
 };
 
-}  // namespace
-
-void glyph_layout(interp_state* st, double a, double end_extra, double after) {
-    layout l(st);
-    l.place(&st->out, a, end_extra, after);
-    l.store(st);
+// The text of a code: ToUnicode first, then (for a code no table maps) the
+// code's own value, which for simple fonts goes through /Differences and
+// Windows-1252; a control character from the code's own value gives none.
+PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one) {
+    if (tu_lookup(fo, (int)code, one, &g.cps, &g.n)) return;
+    uint32_t cp = code;
+    if (composite) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+    } else if (fo.differences && fo.differences[code] != 0) {
+        *one = fo.differences[code];
+        g.cps = one;
+        g.n = 1;
+        return;
+    } else if (fo.winansi && code >= 0x80 && code <= 0x9F) {
+        cp = winansi_cp((uint8_t)code);
+    }
+    if (is_ctrl(cp)) return;
+    *one = (int32_t)cp;
+    g.cps = one;
+    g.n = 1;
 }
+
+// With Direct, each glyph goes to the raw builder at once, its cursor held
+// in locals for the string; otherwise glyphs gather in the state's batch.
+template <bool Direct>
+void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
+    pen p(st, fo);
+    raw_cursor cur;
+    buf* out = nullptr;
+    if (Direct) {
+        cur = st->raw->cursor();
+        out = st->raw->out();
+    }
+    const bool composite = fo.kind == 1;
+    const int bpc = composite && !fo.one_byte_codes ? 2 : 1;
+    const bool along = p.ctm_axis && p.row_axis && p.run->axis;
+    for (int i = 0; i + bpc <= n; i += bpc) {
+        uint32_t code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
+        double w;
+        if (composite) {
+            int32_t cw = fo.default_width;
+            if (fo.cid_widths && code < fo.cid_width_count && fo.cid_widths[code] >= 0) cw = fo.cid_widths[code];
+            w = cw / 1000.0;
+        } else {
+            w = fo.em_widths ? fo.em_widths[code] : fo.widths ? fo.widths[code] / 1000.0 : 0.5;
+        }
+        glyph_rec g;
+        int32_t one;
+        // Word spacing applies to the single-byte code 32 only.
+        p.place(g, w, bpc == 1 && code == 32);
+        code_text(fo, code, composite, g, &one);
+        if (Direct) {
+            // After the first glyph of a string on an unrotated baseline
+            // through an unrotated CTM, y stays and the run is the same.
+            if (along && i > 0) raw_builder::step_along(cur, out, g);
+            else raw_builder::step(cur, out, g);
+            continue;
+        }
+        if (st->batch_len == interp_state::BATCH) {
+            // The run goes on in the next batch.
+            flush_glyphs(st);
+            p.start(fo);
+            g.run = p.run;
+        }
+        int k = st->batch_len++;
+        if (g.cps == &one) {
+            st->batch_one[k] = one;
+            g.cps = &st->batch_one[k];
+        }
+        st->batch[k] = g;
+    }
+    if (Direct) st->raw->cursor() = cur;
+}
+
+}  // namespace
 
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n) {
     if (!s || n <= 0) return;
-    double sx = st->scale_x > 1e-9 ? st->scale_x : 1.0;
-    double h = st->hscale > 1e-6 ? st->hscale : 1.0;
-    // Character and word spacing are in unscaled text units.
-    double cs = st->char_spacing * sx * h;
-    double ws = st->word_spacing * sx * h;
-    const double size = st->font_size;
-    buf* out = &st->out;
-    layout l(st);
-
-    if (f.kind == 1) {
-        int bpc = f.one_byte_codes ? 1 : 2;
-        for (int i = 0; i + bpc <= n; i += bpc) {
-            uint32_t code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
-            int32_t w = f.default_width;
-            if (f.cid_widths && code < f.cid_width_count && f.cid_widths[code] >= 0)
-                w = f.cid_widths[code];
-            double adv = w / 1000.0 * size * sx * h;
-            // Word spacing applies to the single-byte code 32 only.
-            l.place(out, adv, bpc == 1 && code == 32 ? ws : 0.0, cs);
-            if (tu_emit(st, f, (int)code)) continue;
-            uint32_t cp = code;
-            if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-            if (!is_ctrl(cp)) emit_cp(out, cp);
-        }
-        l.store(st);
-        return;
-    }
-
-    for (int i = 0; i < n; i++) {
-        uint8_t b = s[i];
-        double width = f.widths ? f.widths[b] / 1000.0 : 0.5;
-        double adv = width * size * sx * h;
-        l.place(out, adv, b == 32 ? ws : 0.0, cs);
-        if (tu_emit(st, f, b)) continue;
-        uint32_t cp = b;
-        if (f.differences && f.differences[b] != 0) {
-            cp = f.differences[b];
-        } else {
-            if (f.winansi && b >= 0x80 && b <= 0x9F) cp = winansi_cp(b);
-            // The code's own value: control bytes give no text.
-            if (is_ctrl(cp)) continue;
-        }
-        emit_cp(out, cp);
-    }
-    l.store(st);
+    if (st->raw) emit<true>(st, f, s, n);
+    else emit<false>(st, f, s, n);
 }
 
 }  // namespace pdftext

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "text/text.h"
+#include "text/raw.h"
 
 namespace pdftext {
 
@@ -87,16 +87,21 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
     const doc* d = &c.d;
     text->reset();
     work_budget own = work_budget::for_file(d->size);
-    std::unique_ptr<interp_state> st(new (std::nothrow) interp_state());
+    // Default-initialised: the glyph batch needs no zeroing.
+    std::unique_ptr<interp_state> st(new (std::nothrow) interp_state);
     if (!st) return empty_text(text);
+    buf out;
+    raw_builder raw(&out);
     st->d = d;
     st->doc_data = d->data;
     st->doc_size = d->size;
     st->font_src = &c.fonts;
+    st->sink = &raw;
+    st->raw = &raw;
     st->font_size = 10.0;
     st->work = w ? w : &own;
     // Without the small first block the first append allocates as usual.
-    buf_reserve(&st->out, PAGE_TEXT_FIRST);
+    buf_reserve(&out, PAGE_TEXT_FIRST);
 
     const obj_entry* page = nullptr;
     if (index >= 0 && (size_t)index < d->pages.size()) page = doc_find(d, d->pages[(size_t)index].page_num);
@@ -114,11 +119,10 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
-    st->work->charge(st->out.len);
-    if (!st->out.data) return empty_text(text);
+    st->work->charge(out.len);
+    if (!out.data) return empty_text(text);
     // The text block is handed over, trimmed to its length and the NUL,
     // rather than copied: a page's text may be 1 GiB.
-    buf& out = st->out;
     if (uint8_t* p = (uint8_t*)realloc(out.data, (size_t)out.len + 1)) {
         out.data = p;
         out.cap = out.len + 1;

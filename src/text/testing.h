@@ -1,15 +1,13 @@
 // Entry points of the text subsystem that only tests call.
 #pragma once
 
-#include "text/text.h"
+#include "text/raw.h"
 
 namespace pdftext {
 
-// Places one glyph of the given advance.  The glyph ends `end_extra` after
-// its advance (word spacing) and the position then moves on by `after`
-// (character spacing), which the next glyph sees as a gap.
-void glyph_layout(interp_state* st, double advance, double end_extra = 0, double after = 0);
-// Appends the ToUnicode text of `code`; 0 when the font maps it to nothing.
-int tu_emit(interp_state* st, const font& f, int code);
+// The ToUnicode text of `code`: true with n code points at *cps (zeros in
+// them stand for nothing; a single one is stored in *one) when the font
+// maps the code, false when it has no entry for it.
+bool tu_text(const font& f, int code, int32_t* one, const int32_t** cps, int* n);
 
 }  // namespace pdftext

@@ -47,14 +47,88 @@ struct font_slot {
     font own;
 };
 
+// An affine matrix as PDF writes it, [a b c d e f]: the point (x, y) goes
+// to (a x + c y + e, b x + d y + f).
+struct matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+// The matrix of m then n (PDF's m x n).
+inline matrix mul(const matrix& m, const matrix& n) {
+    return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c,
+            m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
+}
+
+// v times k, where a k of exactly 0 gives 0 even for an infinite v: a
+// term that an axis-aligned matrix leaves out stays out.
+inline double mulz(double v, double k) { return k == 0 ? 0.0 : v * k; }
+
+// What the glyphs of one shown string share, or what a TJ move needs.
+struct glyph_run {
+    const font* f;        // null for a TJ move
+    double font_size;     // Tf's size, in text space
+    double sx, sy;        // lengths of the text matrix's rows in device space (1 when degenerate)
+    double ux, uy;        // unit vector along the baseline, in the writing direction
+    double rise_x, rise_y;  // the text rise (Ts), as a move from the origin
+    double char_extra;    // character spacing that follows each glyph
+    bool vertical;        // the font writes top to bottom
+    bool axis;            // ux is 1 and uy 0: the baseline runs left to right
+    // What the run was made from, so that the next string or TJ move with
+    // the same state shares it.
+    uint32_t frame_gen;
+    double hscale, char_spacing, word_spacing;
+    uint32_t serial;      // tells runs apart when their slots are reused
+};
+
+// One shown code, placed, or a move of the pen: what the interpreter hands
+// a text builder.  Positions and lengths are in device space (user space
+// through the CTM; the page's /Rotate and boxes are not applied).
+enum glyph_kind : uint8_t {
+    GLYPH,  // a shown code
+    KERN,   // a number of a TJ array moved the pen by `adv` along the
+            // baseline (positive: forward); no text
+};
+struct glyph_rec {
+    glyph_kind kind;
+    int n;                // Unicode text: n code points at cps (zeros in it stand for nothing)
+    const int32_t* cps;
+    const glyph_run* run;
+    double x, y;          // origin on the baseline, text rise left out
+    double adv;           // the glyph's own advance along the baseline
+    double word_extra;    // word spacing that follows it (a single-byte code 32)
+};
+
+// Receives a page's text in content order: placed glyphs and TJ moves,
+// and bytes shown without a font.  Builders turn them into text; records
+// come in batches held by the interpreter, never allocated one by one.
+class text_builder {
+public:
+    virtual ~text_builder() = default;
+    virtual void glyphs(const glyph_rec* g, int n) = 0;
+    // Bytes shown without a font: each byte's value as a code point, unplaced.
+    virtual void bytes(const uint8_t* s, int n) = 0;
+};
+
+class raw_builder;  // text/raw.h
+
+// What q saves and Q restores.
+struct saved_state {
+    matrix ctm;
+    int font_index;  // -1: no font was selected, and Q keeps the current one
+    double font_size, char_spacing, word_spacing, rise;
+};
+
 // The state of one page extraction.  Owns its font slots, its visited
-// flags, its text and its scratch buffers; borrows the document and its
-// font cache.
+// flags, its scratch buffers and its q stack; borrows the document, its
+// font cache and the text builder.
 struct interp_state {
     const doc* d = nullptr;
     const uint8_t* doc_data = nullptr;
     int doc_size = 0;
     font_cache* font_src = nullptr;  // null: fonts are parsed per page
+    text_builder* sink = nullptr;    // null: shown text goes nowhere
+    // The sink when it is the raw builder: glyphs go to it one by one,
+    // without a batch or a virtual call.
+    raw_builder* raw = nullptr;
     res_dict res_dicts[MAX_RES] = {};
     int res_count = 0;
     font_slot fonts[MAX_FONTS];
@@ -70,27 +144,47 @@ struct interp_state {
     uint64_t held = 0;
     // no_memory once memory ran out for a form's content.
     status outcome = status::ok;
-    buf out;
+
+    // The graphics state that places text.
+    matrix ctm;
     const font* cur_font = nullptr;  // null: no font selected
-    double font_size = 10.0;
     int font_index = 0;
-    // Character and word spacing (Tc, Tw), unscaled; saved by q with the font.
-    double char_spacing = 0;
+    double font_size = 10.0;
+    double char_spacing = 0;  // Tc and Tw, unscaled
     double word_spacing = 0;
-    int saved_font_index[MAX_Q] = {};
-    double saved_font_size[MAX_Q] = {};
-    double saved_char_spacing[MAX_Q] = {};
-    double saved_word_spacing[MAX_Q] = {};
-    int q_depth = 0;
-    double line_x = 0, line_y = 0;
-    double x = 0, y = 0;
-    double scale_x = 0, scale_y = 0;
-    double hscale = 0;
-    double prev_x = 0, prev_y = 0;
-    double prev_end_x = 0;
-    double leading = 0;
-    unsigned has_prev = 0;
+    double rise = 0;          // Ts
+    double hscale = 0;        // Tz / 100; 0 or below until Tz counts as 1
+    double leading = 0;       // TL
+    // The q stack: saved states, and q levels that could not be saved
+    // (the budget or memory ran out), which a Q takes off first.
+    std::vector<saved_state> q_stack;
+    uint64_t q_unsaved = 0;
+    // The text and line matrices; rows shorter than 1e-9 count as unit rows.
+    matrix tm, tlm;
     int form_depth = 0;
+
+    // The device frame of the text matrix through the CTM, worked out when
+    // a glyph needs it after Tm, BT, cm, Q or Ts changed it: its rows'
+    // lengths (1 when degenerate), the unit vector of its first row, and
+    // the rise as a move.
+    bool frame_ok = false;
+    uint32_t frame_gen = 0;  // counts the frames worked out
+    double frame_sx = 1, frame_sy = 1, frame_ux = 1, frame_uy = 0, frame_rx = 0, frame_ry = 0;
+    // Records on their way to the builder, the runs they share and single
+    // code points they carry.
+    enum { BATCH = 64 };
+    glyph_rec batch[BATCH];
+    int32_t batch_one[BATCH];
+    int batch_len = 0;
+    glyph_run runs[BATCH];
+    int run_len = 0;
+    uint32_t run_serial = 0;
+    // The last run still matches the state (every operator that changes
+    // what a run is made from clears this).
+    bool run_ok = false;
+    // The CTM leaves x to x and y to y (no rotation or shear): positions
+    // need two multiplications, not four.
+    bool ctm_axis = true;
 
     // Scratch, reused for the whole page so that no string costs an
     // allocation of its own: the pending string of each interpretation
@@ -136,8 +230,15 @@ void text_put(buf* out, const void* bytes, uint64_t n);
 // (a carriage return would break lines, a form feed would split pages).
 inline bool is_ctrl(uint32_t cp) { return (cp >= 1 && cp <= 0x1F) || cp == 0x7F; }
 
-// Glyph placement and UTF-8 output.
+// Places the codes of a shown string and hands them to the builder.
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n);
+// Hands the records waiting in the batch to the builder.
+void flush_glyphs(interp_state* st);
+// The run for the next string in font f, or for a TJ move (f null): the
+// last one when the state it was made from has not changed, else a new one.
+glyph_run* current_run(interp_state* st, const font* f);
+// Makes the frame current (see interp_state).
+void update_frame(interp_state* st);
 // Appends code point cp to page text as UTF-8.  0 and U+000C (form feed,
 // which separates pages) append nothing; surrogates and values above
 // U+10FFFF become U+FFFD.
