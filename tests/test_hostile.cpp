@@ -59,16 +59,28 @@ TEST(Hostile, Structure) {
         {"tree_cycle", -1, "broken page tree in ", "kids leading back to the root end the walk"},
         {"shared_lattice_64", -1, "broken page tree in ",
          "a node reached twice breaks the tree instead of giving 2^64 pages"},
-        {"forms_mesh_128", 1, "01234567",
-         "128 forms calling each other: each runs once per page, eight deep at most"},
         {"content_parts_1e5", 1, x64.c_str(), "of 100,000 content parts the first 64 are read"},
         {"one_byte_ops_1e6", 1, "x", "a million ' without a string show nothing"},
-        {"nested_q_1e6", 1, "hello", "a million nested q keep 32 saved states"},
+        {"nested_q_1e6", 1, "hello", "a million nested q keep 65,536 saved states and count the rest"},
         {"length_self", 1, "hello", "a /Length naming its own stream falls back to endstream"},
         {"headers_1e6_no_endobj", 1, "hello", "a million unterminated headers are dropped"},
         {"dict_headers_1e6_no_endobj", 1, "hello", "the same with an open dictionary each"},
     };
     for (const row& r : rows) check(r, make(r.name));
+}
+
+TEST(Hostile, FormsDrawingEachOther) {
+    // 128 forms that each draw all 128, eight deep at most: every run costs
+    // the call's budget (4 GiB + 16 per byte of the file, 256 KiB a run),
+    // so at most about 16,400 forms run; each shows its number and at most
+    // eight spaces or a line feed.
+    testpdf::temp_file f(make("forms_mesh_128"));
+    const char* t = pdftext_extract_page(f.c_str(), 1);
+    ASSERT_NE(t, nullptr) << pdftext_last_error();
+    std::string s(t);
+    EXPECT_EQ(s.rfind("01234567", 0), 0u) << "depth first, the form stack skipping itself: " << shown(s);
+    EXPECT_LT(s.size(), 17000u * 11) << shown(s);
+    pdftext_cleanup();
 }
 
 TEST(Hostile, PageListedAMillionTimes) {

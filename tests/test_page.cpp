@@ -221,15 +221,22 @@ TEST(PageText, Forms) {
          "a form that invokes itself is interpreted once"},
         {forms("/X Do", "/X 30 0 R /Y 31 0 R", {form(30, "", "(x) Tj /Y Do"), form(31, "", "(y) Tj /X Do")}),
          "xy", "two forms invoking each other"},
-        {forms("/X Do /X Do", "/X 30 0 R", {form(30, "", "(f) Tj")}), "f", "the same form twice counts once"},
+        {forms("/X Do /X Do", "/X 30 0 R", {form(30, "", "(f) Tj")}), "ff", "a form runs each time it is drawn"},
         {forms("/C1 Do", chain_names, chain), "12345678", "nine nested forms: the first eight run"},
         {forms("(a) Tj /Im1 Do", "/Im1 30 0 R", {form(30, "/Subtype /Image /Width 1", "(bad) Tj")}), "a",
          "an image XObject does nothing"},
         {forms("/Fm0.1 Do", "/Fm0.1 30 0 R", {form(30, "", "(f) Tj")}), "f", "an XObject name with a dot"},
         {forms("(a) Tj /X Do", "/X 30 0 R /X 31 0 R", {form(30, "", "(b) Tj"), form(31, "", "(c) Tj")}), "ab",
          "the first name in the table wins"},
-        {forms("/X Do", "/X 30 0 R", {form(30, "/Resources << /Font << /F1 11 0 R >> >>", AB)}), AB_500,
-         "the page's F1 (500) shadows the form's F1 (1000): the lower slot wins"},
+        {forms("/X Do", "/X 30 0 R", {form(30, "/Resources << /Font << /F1 11 0 R >> >>", AB)}), AB_1000,
+         "the form's own F1 (1000) comes before the page's F1 (500)"},
+        {forms("(a) Tj /X Do /F1 10 Tf (b) Tj", "/X 30 0 R",
+               {form(30, "/Resources << /Font << /F1 11 0 R >> >>", "/F1 10 Tf (f) Tj")}),
+         "afb", "after the form the page's own F1 is found again"},
+        {forms("/X Do", "/X 30 0 R /Y 31 0 R",
+               {form(30, "/Resources << /XObject << /Y 32 0 R >> >>", "/Y Do"), form(31, "", "(page) Tj"),
+                form(32, "", "(form) Tj")}),
+         "form", "an XObject name resolves through the form's resources first"},
         {forms("/X Do", "/X 30 0 R", {form(30, "/Resources << /Font << /F2 11 0 R >> >>", AB2)}), AB_1000,
          "the form's own font"},
         {forms("BT /X Do (a) Tj 20 0 Td (b) Tj ET", "/X 30 0 R",
@@ -241,6 +248,20 @@ TEST(PageText, Forms) {
          AB_1000, "form resources inside an object stream (ConTeXt, xdvipdfmx) load their fonts"},
     };
     for (const row& r : rows) EXPECT_EQ(page_text(r.pdf), r.out) << r.why;
+}
+
+TEST(PageText, LargeToUnicodeStream) {
+    // A ToUnicode CMap of 17 MiB (16 MiB of comment lines first) still maps
+    // 'a' to 'Z': it is decoded under the stream limit like any stream (it
+    // was dropped whole at 16 MiB, leaving the code's own value).
+    std::string pad;
+    std::string line = "%" + std::string(1022, ' ') + "\n";
+    while (pad.size() < (17u << 20)) pad += line;
+    std::string cmap = pad + "1 beginbfchar <61> <005A> endbfchar\n";
+    std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Custom /ToUnicode 11 0 R >>";
+    std::string file = pdf("/Resources << /Font << /F1 10 0 R >> >>", "BT /F1 10 Tf (a) Tj ET",
+                           {obj(10, font), stream(11, "", cmap)});
+    EXPECT_EQ(page_text(file), "Z");
 }
 
 TEST(PageText, PagesOfOneDocument) {

@@ -81,6 +81,14 @@ constexpr int MAX_FONTS = 32;
 // 128 wide would otherwise run 128^depth times.
 constexpr int MAX_FORM_DEPTH = 7;
 constexpr int INTERP_LEVELS = MAX_FORM_DEPTH + 2;
+// Graphics states q saves: real content nests a few dozen; deeper levels
+// are counted, so that Q pairs up, but not saved.
+constexpr size_t Q_SAVED_LIMIT = size_t(1) << 16;
+// Work a form's run costs, besides its decoding: a form runs each time it
+// is drawn, and this bounds forms drawing each other many times over to
+// 16384 runs in the smallest budget, while a document drawing a logo or a
+// stamp on each of its pages stays far inside it.
+constexpr uint64_t FORM_RUN_COST = uint64_t(256) << 10;
 // Operands kept before an operator: no text operator takes more than six.
 constexpr int OPERAND_LIMIT = 32;
 
@@ -105,9 +113,6 @@ constexpr size_t SEARCH_PHRASE_LIMIT = 255;
 // real pages use a few dozen short names.
 constexpr int NAME_SLOTS = 128;
 constexpr int NAME_LEN = 64;
-// Bytes a font's ToUnicode or encoding CMap may decode to: a full two-byte
-// code space of long sequences takes a few MiB of text.
-constexpr uint64_t CMAP_STREAM_LIMIT = uint64_t(16) << 20;
 // ToUnicode sequence slots one font holds (16 MiB): a full code space of
 // 16-point sequences needs 65536 * 17 slots.  Sequences beyond are dropped.
 constexpr int32_t TU_POOL_MAX = 1 << 22;

@@ -65,7 +65,9 @@ void read_stream(const doc* d, const obj_entry& e, font* f,
     if (w && !w->left()) return;
     work_budget spent(UINT64_MAX);
     buf out;
-    status s = decode_stream(d, e, &out, &spent, CMAP_STREAM_LIMIT);
+    // Decoded under the per-stream limit like any stream: a large CMap is
+    // bounded by the pool and range limits, not dropped whole.
+    status s = decode_stream(d, e, &out, &spent);
     if (w) w->charge(spent.spent);
     if (s == status::ok && out.data) {
         int n = out.len > (uint64_t)INT_MAX ? INT_MAX : (int)out.len;
@@ -149,7 +151,7 @@ bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_ar
     for (int k = 0; k < 256; k++) {
         q = skip_ws(b, q, arr.end);
         if (q >= arr.end || b[q] == ']') break;
-        int v = read_int_adv(b, arr.end, &q);
+        int v = read_num_adv(b, arr.end, &q);
         if (v < 0) break;
         int64_t code = (int64_t)first + k;
         if (code <= 255) w[code] = clamp_width(v);
@@ -203,7 +205,7 @@ void read_w(const byte_range& a, font* f) {
             int64_t cid = np > 0 ? pend[np - 1] : -1;
             p = skip_ws(b, p + 1, end);
             while (p < end && b[p] != ']') {
-                int v = read_int_adv(b, end, &p);
+                int v = read_num_adv(b, end, &p);
                 if (v >= 0 && cid >= 0) {
                     if (!t.put(cid, v)) {
                         ok = false;
@@ -219,7 +221,7 @@ void read_w(const byte_range& a, font* f) {
             np = 0;
             continue;
         }
-        int v = read_int_adv(b, end, &p);
+        int v = read_num_adv(b, end, &p);
         if (v < 0) {
             if (p < end && b[p] == 'R') p++;
             continue;

@@ -1,6 +1,7 @@
 // Scanning primitives: pure functions over a byte array, no allocation.
 #include "syntax.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace pdftext {
@@ -105,6 +106,47 @@ int read_int_adv(const uint8_t* d, int end, int* pos) {
     }
     *pos = d[i] == 'R' ? i : i + 1;
     return -1;
+}
+
+int read_num_adv(const uint8_t* d, int end, int* pos) {
+    int i = *pos;
+    if (i >= end) {
+        *pos = i;
+        return -1;
+    }
+    i = skip_ws(d, i, end);
+    if (i >= end) {
+        *pos = end;
+        return -1;
+    }
+    bool neg = false;
+    if (d[i] == '+' || d[i] == '-') {
+        neg = d[i] == '-';
+        if (++i >= end) {
+            *pos = end;
+            return -1;
+        }
+    }
+    const int start = i;
+    double v = 0.0;
+    while (i < end && is_digit(d[i])) v = v * 10.0 + (d[i++] - '0');
+    bool any = i > start;
+    if (i < end && d[i] == '.') {
+        double scale = 1.0;
+        for (i++; i < end && is_digit(d[i]); i++) {
+            scale *= 0.1;
+            v += (d[i] - '0') * scale;
+            any = true;
+        }
+    }
+    if (!any) {
+        *pos = d[start] == 'R' ? start : start + 1;
+        return -1;
+    }
+    *pos = i;
+    double r = std::floor(v + 0.5);
+    int n = r >= 2147483647.0 ? 2147483647 : (int)r;
+    return neg ? -n : n;
 }
 
 // PDF real number without exponent.  The fraction accumulates with a scale

@@ -50,6 +50,10 @@ int kw_at(const uint8_t* d, int pos, int end, const char* kw);
 int find_name(const uint8_t* d, int size, int start, int end, const char* name);
 int parse_int_at(const uint8_t* d, int end, int* pos);
 int read_int_adv(const uint8_t* d, int end, int* pos);
+// As read_int_adv, but a real number ("600.09766") is read whole and
+// rounded to the nearest integer (held within int range), so that its
+// fraction is not taken for the next number of the list.
+int read_num_adv(const uint8_t* d, int end, int* pos);
 double parse_double_at(const uint8_t* d, int end, int* pos);
 
 // --- references ----------------------------------------------------------------

@@ -103,7 +103,8 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
 
 int find_form_xobject(interp_state* st, const char* name) {
     if (!st->d) return -1;
-    for (int i = 0; i < st->res_count && i < MAX_RES; i++) {
+    int found = -1;
+    for_levels(st->res_start, st->form_depth, st->res_count < MAX_RES ? st->res_count : MAX_RES, [&](int i) {
         // Each dictionary's table is read once per page and kept; without
         // memory for it, it is read into the scratch table every time.
         name_table* t = st->xobj_tables[i].get();
@@ -117,10 +118,15 @@ int find_form_xobject(interp_state* st, const char* name) {
             count = dict_value(st->d, st->res_dicts[i], "XObject", &x) ? parse_name_refs(x.bytes, x.end, x.start, t) : 0;
             st->xobj_counts[i] = count;
         }
-        for (int k = 0; k < count; k++)
-            if (strcmp(t->names[k], name) == 0) return t->nums[k];
-    }
-    return -1;
+        for (int k = 0; k < count; k++) {
+            if (strcmp(t->names[k], name) == 0) {
+                found = t->nums[k];
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 }  // namespace pdftext

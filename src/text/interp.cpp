@@ -29,32 +29,33 @@ void do_xobject(interp_state* st, const operands& o) {
     if (num <= 0) return;
     const obj_entry* e = doc_find(st->d, num);
     if (!e) return;
-    // Each form runs once per page.  Without memory for the flags no form
-    // runs: unflagged, forms calling each other would run 128^8 times.
-    if (!st->visited) {
-        st->visited.reset((uint8_t*)calloc((size_t)(st->d->max_num > 0 ? st->d->max_num : 0) + 1, 1));
-        if (!st->visited) return;
-        st->visited_max = st->d->max_num;
-    }
-    if (num > st->visited_max || st->visited[num]) return;
-    st->visited[num] = 1;
+    // A form runs each time it is drawn, but not inside itself, and every
+    // run costs the call's work budget, so that forms drawing each other
+    // many times over cannot run without end.
     if (st->form_depth > MAX_FORM_DEPTH) return;
+    for (int k = 1; k <= st->form_depth; k++)
+        if (st->form_stack[k] == num) return;
     byte_range r = dict_range(st->doc_data, st->doc_size, *e);
-    if (r.ok()) {
-        if (!e->in_objstm) {
-            int at = find_name(r.bytes, r.end, r.start, r.end, "Subtype");
-            if (at >= 0) {
-                int p = skip_ws(r.bytes, at + 8, r.end);
-                if (p >= r.end || r.end - p < 5 || memcmp(r.bytes + p, "/Form", 5) != 0) return;
-            }
+    if (r.ok() && !e->in_objstm) {
+        int at = find_name(r.bytes, r.end, r.start, r.end, "Subtype");
+        if (at >= 0) {
+            int p = skip_ws(r.bytes, at + 8, r.end);
+            if (p >= r.end || r.end - p < 5 || memcmp(r.bytes + p, "/Form", 5) != 0) return;
         }
-        form_resources(st, r);
     }
+    if (st->work) {
+        if (!st->work->left()) return;
+        st->work->charge(FORM_RUN_COST);
+    }
+    st->res_start[st->form_depth + 1] = st->res_count;
+    st->font_start[st->form_depth + 1] = st->font_count;
+    if (r.ok()) form_resources(st, r);
     buf block;
     status s = get_page_content(st->d, *e, &block, st->work, CONTENT_LIMIT - st->held);
     if (s == status::no_memory) st->outcome = s;
     if (s == status::ok) {
         st->form_depth++;
+        st->form_stack[st->form_depth] = num;
         st->held += block.len;
         interp_content_full(st, block.data, (int)block.len);
         st->held -= block.len;

@@ -60,7 +60,7 @@ void set_tm(interp_state* st, matrix m) {
 // budget spent, memory out) is counted so that its Q pairs up.
 void save_q(interp_state* st) {
     bool saved = false;
-    if (!st->work || st->work->left()) {
+    if ((!st->work || st->work->left()) && st->q_stack.size() < Q_SAVED_LIMIT && !st->q_unsaved) {
         saved = no_throw([st] {
                     st->q_stack.push_back(saved_state{st->ctm, st->cur_font ? st->font_index : -1, st->font_size,
                                                       st->char_spacing, st->word_spacing, st->rise});
@@ -103,9 +103,9 @@ constexpr uint16_t key(const char* op) { return (uint16_t)((uint8_t)op[0] << 8 |
 
 // Sorted by name, for a binary search.
 const op_entry OPS[] = {
+    // BT resets the matrices only: the leading is text state and persists.
     {"BT", [](interp_state* st, const operands&, buf*) {
          st->tm = st->tlm = matrix{};
-         st->leading = 0;
          st->frame_ok = st->run_ok = false;
      }},
     {"Do", [](interp_state* st, const operands& o, buf*) { do_xobject(st, o); }},

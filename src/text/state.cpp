@@ -20,17 +20,15 @@ void register_res(interp_state* st, const uint8_t* bytes, int start, int end) {
 }
 
 void select_font(interp_state* st, const char* name, int has_name) {
-    if (has_name) {
-        for (int i = 0; i < st->font_count; i++) {
-            if (strcmp(st->fonts[i].name, name) == 0) {
-                st->font_index = i;
-                st->cur_font = st->fonts[i].f;
-                return;
-            }
-        }
-    }
     st->font_index = -1;
     st->cur_font = nullptr;
+    if (!has_name) return;
+    for_levels(st->font_start, st->form_depth, st->font_count, [&](int i) {
+        if (strcmp(st->fonts[i].name, name) != 0) return false;
+        st->font_index = i;
+        st->cur_font = st->fonts[i].f;
+        return true;
+    });
 }
 
 void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos) {

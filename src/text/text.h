@@ -117,9 +117,9 @@ struct saved_state {
     double font_size, char_spacing, word_spacing, rise;
 };
 
-// The state of one page extraction.  Owns its font slots, its visited
-// flags, its scratch buffers and its q stack; borrows the document, its
-// font cache and the text builder.
+// The state of one page extraction.  Owns its font slots, its scratch
+// buffers and its q stack; borrows the document, its font cache and the
+// text builder.
 struct interp_state {
     const doc* d = nullptr;
     const uint8_t* doc_data = nullptr;
@@ -133,10 +133,14 @@ struct interp_state {
     int res_count = 0;
     font_slot fonts[MAX_FONTS];
     int font_count = 0;
-    // One flag per object number for the forms already run on this page,
-    // taken on the first Do (most pages have no forms).
-    c_ptr<uint8_t[]> visited;
-    int visited_max = 0;
+    // The forms now running, outermost first (a form already among them is
+    // not run again: forms calling each other would never end), and where
+    // the resource dictionaries and font slots of each level begin: names
+    // resolve through the running form's own resources first, then through
+    // those of the levels below.
+    int form_stack[INTERP_LEVELS] = {};
+    int res_start[INTERP_LEVELS] = {};
+    int font_start[INTERP_LEVELS] = {};
     // The call's work budget (borrowed), and the bytes of content the page
     // and the forms now running hold: a form is read only while the sum
     // stays within CONTENT_LIMIT.
@@ -218,6 +222,20 @@ void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos);
 // (parts that cannot be decoded are left out).
 status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w,
                         uint64_t limit = CONTENT_LIMIT);
+// Calls visit(i) on the indices of `count` entries of which level
+// `depth` began at start[depth], the running level's first, then each
+// level below in turn; stops when visit returns true.
+template <typename F>
+void for_levels(const int* start, int depth, int count, F visit) {
+    int end = count;
+    for (int lvl = depth; lvl >= 0; lvl--) {
+        int from = start[lvl] < end ? start[lvl] : end;
+        for (int i = from; i < end; i++)
+            if (visit(i)) return;
+        end = from;
+    }
+}
+
 // Object number of the XObject registered under `name`, or -1.
 int find_form_xobject(interp_state* st, const char* name);
 
