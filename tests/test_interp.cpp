@@ -33,6 +33,7 @@ void setup(interp_state* st) {
     }
     const char* names[] = {"F1", "F2", "F1.0", name63.c_str()};
     const int16_t* widths[] = {w500, w250, w1000, w500};
+    st->fonts.resize(4);
     for (int i = 0; i < 4; i++) {
         strcpy(st->fonts[i].name, names[i]);
         st->fonts[i].own.kind = 0;

@@ -250,6 +250,20 @@ TEST(PageText, Forms) {
     for (const row& r : rows) EXPECT_EQ(page_text(r.pdf), r.out) << r.why;
 }
 
+TEST(PageText, FortyFonts) {
+    // The 40th font of a page is loaded like the first (fonts past the
+    // 32nd were lost, so 'a' came out as the byte itself).
+    std::string names;
+    std::vector<part> parts;
+    for (int i = 1; i <= 40; i++) {
+        names += "/F" + std::to_string(i) + " " + std::to_string(100 + i) + " 0 R ";
+        parts.push_back(obj(100 + i, "<< /Type /Font /Subtype /Type1 /BaseFont /Custom /Encoding << /Differences [97 /" +
+                                         std::string(1, (char)('A' + i % 26)) + "] >> >>"));
+    }
+    std::string file = pdf("/Resources << /Font << " + names + ">> >>", "BT /F40 10 Tf (a) Tj ET", parts);
+    EXPECT_EQ(page_text(file), "O");  // 'A' + 40 % 26
+}
+
 TEST(PageText, LargeToUnicodeStream) {
     // A ToUnicode CMap of 17 MiB (16 MiB of comment lines first) still maps
     // 'a' to 'Z': it is decoded under the stream limit like any stream (it

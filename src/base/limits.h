@@ -75,7 +75,10 @@ constexpr int MAX_PARENT_STEPS = 63;
 // Resource dictionaries and fonts one page registers: a page with more is
 // hostile; later ones are ignored.
 constexpr int MAX_RES = 16;
-constexpr int MAX_FONTS = 32;
+// Font slots one page loads: each registered dictionary's fonts are
+// loaded once, so real pages stay far below; the bound holds for fonts of
+// dictionaries past MAX_RES, loaded each time a form names them.
+constexpr int FONT_SLOT_LIMIT = 4096;
 // A Do is followed while form_depth is at most this, so the page plus
 // eight nested forms can be interpreted at once; forms calling forms
 // 128 wide would otherwise run 128^depth times.

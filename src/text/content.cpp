@@ -104,7 +104,7 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
 int find_form_xobject(interp_state* st, const char* name) {
     if (!st->d) return -1;
     int found = -1;
-    for_levels(st->res_start, st->form_depth, st->res_count < MAX_RES ? st->res_count : MAX_RES, [&](int i) {
+    auto look = [&](int i) {
         // Each dictionary's table is read once per page and kept; without
         // memory for it, it is read into the scratch table every time.
         name_table* t = st->xobj_tables[i].get();
@@ -125,7 +125,15 @@ int find_form_xobject(interp_state* st, const char* name) {
             }
         }
         return false;
-    });
+    };
+    // The running forms' own resources first, innermost first; then every
+    // dictionary in the order registered (the page's come first).
+    for (int lvl = st->form_depth; lvl >= 1; lvl--) {
+        int r = st->level_res[lvl];
+        if (r >= 0 && r < st->res_count && look(r)) return found;
+    }
+    for (int i = 0; i < st->res_count && i < MAX_RES; i++)
+        if (look(i)) return found;
     return found;
 }
 

@@ -13,12 +13,16 @@ namespace pdftext {
 
 namespace {
 
-// The form's own resource dictionary, registered and its fonts loaded.
-void form_resources(interp_state* st, const byte_range& r) {
+// The form's own resource dictionary, registered and its fonts loaded
+// (once per page); its index in res_dicts, or -1.  A dictionary that
+// cannot be registered still gives its fonts, loaded afresh.
+int form_resources(interp_state* st, const byte_range& r) {
     byte_range rd;
-    if (!dict_value(st->d, r, "Resources", &rd)) return;
-    register_res(st, rd.bytes, rd.start, rd.end);
-    load_fonts_from(st, rd.bytes, rd.end, rd.start);
+    if (!dict_value(st->d, r, "Resources", &rd)) return -1;
+    int i = register_res(st, rd.bytes, rd.start, rd.end);
+    if (i >= 0) load_res_fonts(st, i);
+    else load_fonts_from(st, rd.bytes, rd.end, rd.start);
+    return i;
 }
 
 }  // namespace
@@ -47,9 +51,7 @@ void do_xobject(interp_state* st, const operands& o) {
         if (!st->work->left()) return;
         st->work->charge(FORM_RUN_COST);
     }
-    st->res_start[st->form_depth + 1] = st->res_count;
-    st->font_start[st->form_depth + 1] = st->font_count;
-    if (r.ok()) form_resources(st, r);
+    st->level_res[st->form_depth + 1] = r.ok() ? form_resources(st, r) : -1;
     buf block;
     status s = get_page_content(st->d, *e, &block, st->work, CONTENT_LIMIT - st->held);
     if (s == status::no_memory) st->outcome = s;

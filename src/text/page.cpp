@@ -63,10 +63,7 @@ void page_resources(doc_context& c, interp_state* st, const obj_entry* node) {
         if (!node || ++steps > MAX_PARENT_STEPS) break;
     }
     int n = st->res_count;
-    for (int i = 0; i < n; i++) {
-        res_dict rd = st->res_dicts[i];
-        load_fonts_from(st, rd.bytes, rd.end, rd.start);
-    }
+    for (int i = 0; i < n; i++) load_res_fonts(st, i);
 }
 
 // An empty text: one NUL in a block of one byte.

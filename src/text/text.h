@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -131,16 +132,21 @@ struct interp_state {
     raw_builder* raw = nullptr;
     res_dict res_dicts[MAX_RES] = {};
     int res_count = 0;
-    font_slot fonts[MAX_FONTS];
+    // Font slots, in the order their names were loaded; a deque, so that
+    // the records slots own stay where they are as slots are added.
+    std::deque<font_slot> fonts;
     int font_count = 0;
+    // The slots loaded from each registered resource dictionary, [first,
+    // end); first is -1 until its fonts are loaded (once per page).
+    int font_first[MAX_RES] = {};
+    int font_end[MAX_RES] = {};
     // The forms now running, outermost first (a form already among them is
-    // not run again: forms calling each other would never end), and where
-    // the resource dictionaries and font slots of each level begin: names
+    // not run again: forms calling each other would never end), and the
+    // resource dictionary of each (an index of res_dicts, -1 none): names
     // resolve through the running form's own resources first, then through
-    // those of the levels below.
+    // those of the forms that drew it, then through all in order.
     int form_stack[INTERP_LEVELS] = {};
-    int res_start[INTERP_LEVELS] = {};
-    int font_start[INTERP_LEVELS] = {};
+    int level_res[INTERP_LEVELS] = {};
     // The call's work budget (borrowed), and the bytes of content the page
     // and the forms now running hold: a form is read only while the sum
     // stays within CONTENT_LIMIT.
@@ -209,8 +215,11 @@ struct interp_state {
     interp_state& operator=(const interp_state&) = delete;
 };
 
-// Adds a resource dictionary unless it is registered already or MAX_RES are.
-void register_res(interp_state* st, const uint8_t* bytes, int start, int end);
+// Adds a resource dictionary unless it is registered already or MAX_RES
+// are; its index, or -1 when it could not be registered.
+int register_res(interp_state* st, const uint8_t* bytes, int start, int end);
+// Loads the fonts of registered dictionary i, once per page.
+void load_res_fonts(interp_state* st, int i);
 // Selects the first slot named `name` (when has_name), else no font.
 void select_font(interp_state* st, const char* name, int has_name);
 // Reads the fonts named by the /Font entry of the dictionary at pos.
@@ -222,20 +231,6 @@ void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos);
 // (parts that cannot be decoded are left out).
 status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w,
                         uint64_t limit = CONTENT_LIMIT);
-// Calls visit(i) on the indices of `count` entries of which level
-// `depth` began at start[depth], the running level's first, then each
-// level below in turn; stops when visit returns true.
-template <typename F>
-void for_levels(const int* start, int depth, int count, F visit) {
-    int end = count;
-    for (int lvl = depth; lvl >= 0; lvl--) {
-        int from = start[lvl] < end ? start[lvl] : end;
-        for (int i = from; i < end; i++)
-            if (visit(i)) return;
-        end = from;
-    }
-}
-
 // Object number of the XObject registered under `name`, or -1.
 int find_form_xobject(interp_state* st, const char* name);
 
