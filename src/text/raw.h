@@ -44,7 +44,7 @@ public:
     buf* out() { return out_; }
 
 private:
-    static void thresholds(raw_cursor& c, const glyph_run& r);
+    static PDFTEXT_HOT_INLINE void thresholds(raw_cursor& c, const glyph_run& r);
 
     buf* out_;
     raw_cursor cur_;
@@ -72,6 +72,26 @@ PDFTEXT_HOT_INLINE void emit_cp(buf* out, uint32_t c) {
 }
 
 }  // namespace raw_detail
+
+// The line threshold and the space base follow the font size and the
+// frame's scales; sizes of 1 or below measure as 10.  Inline, so that the
+// caller's cursor never leaves registers.
+PDFTEXT_HOT_INLINE void raw_builder::thresholds(raw_cursor& c, const glyph_run& r) {
+    double t, base;
+    if (r.font_size > 1.0) {
+        t = 0.2 * r.font_size;
+        base = r.font_size;
+    } else {
+        t = 2.0;
+        base = 10.0;
+    }
+    base *= r.sx;
+    t *= r.sy;
+    c.line_margin = t < 0.5 ? t : 0.5;
+    c.space_base = base;
+    c.run_serial = r.serial;
+    c.run_known = true;
+}
 
 PDFTEXT_HOT_INLINE void raw_builder::step(raw_cursor& c, buf* out, const glyph_rec& g) {
     const glyph_run& r = *g.run;
