@@ -488,3 +488,24 @@ TEST(FontParse, CompositeDescendantAndCodeLength) {
         EXPECT_EQ(g.f.winansi, 0) << r.why;
     }
 }
+
+TEST(FontParse, WritingDirection) {
+    // A composite font whose encoding CMap is named ...-V writes top to
+    // bottom; glyph records carry the flag for the builders.
+    const struct {
+        const char* dict;
+        int vertical;
+        const char* why;
+    } rows[] = {
+        {"/Type /Font /Subtype /Type0 /Encoding /Identity-V", 1, "Identity-V"},
+        {"/Type /Font /Subtype /Type0 /Encoding /UniJIS-UTF16-V", 1, "a named vertical CMap"},
+        {"/Type /Font /Subtype /Type0 /Encoding /Identity-H", 0, "horizontal"},
+        {"/Type /Font /Subtype /Type0 /Encoding /V", 0, "a bare V is no -V suffix"},
+        {"/Type /Font /Subtype /Type1 /Encoding /WinAnsiEncoding", 0, "simple fonts write across"},
+    };
+    for (const auto& r : rows) {
+        font_guard g;
+        parse(std::string("<< ") + r.dict + " >>", {}, &g.f);
+        EXPECT_EQ(g.f.vertical, r.vertical) << r.why;
+    }
+}

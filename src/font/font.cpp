@@ -266,6 +266,14 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     f->default_width = 1000;
     if (const obj_entry* e = stream_ref(d, r, "Encoding", true))
         read_stream(d, *e, f, read_codespace, w);
+    // A named CMap ending in -V (Identity-V, UniJIS-UTF16-V...) writes top
+    // to bottom.
+    int enc = value_of(r, "Encoding");
+    if (enc >= 0 && enc < r.end && r.bytes[enc] == '/') {
+        int q = enc + 1;
+        while (q < r.end && is_regular(r.bytes[q])) q++;
+        f->vertical = q - enc >= 3 && r.bytes[q - 2] == '-' && r.bytes[q - 1] == 'V';
+    }
     if (!desc.ok()) return;
 
     const uint8_t* b = desc.bytes;

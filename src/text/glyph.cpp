@@ -149,7 +149,7 @@ struct pen {
     double ws_ta, cs_ta;        // the spacings along an unrotated row
     double ta, tb, e, f;        // text matrix: first row and translation
     double ca, cb, cc, cd, ce, cf;
-    bool ctm_axis, row_axis;
+    bool ctm_ident, ctm_axis, row_axis;
 
     pen(interp_state* s, const font& fo) : st(s) {
         fs = st->font_size;
@@ -161,6 +161,7 @@ struct pen {
         const matrix& c = st->ctm;
         ca = c.a, cb = c.b, cc = c.c, cd = c.d, ce = c.e, cf = c.f;
         ctm_axis = st->ctm_axis;
+        ctm_ident = ctm_axis && ca == 1 && cd == 1 && ce == 0 && cf == 0;
         row_axis = tb == 0 && ta > 0;
         ws_ta = ws * ta * h;
         cs_ta = cs * ta * h;
@@ -182,7 +183,10 @@ struct pen {
     PDFTEXT_HOT_INLINE void place(glyph_rec& g, double w, bool word) {
         g.kind = GLYPH;
         g.run = run;
-        if (ctm_axis) {
+        if (ctm_ident) {
+            g.x = e;
+            g.y = f;
+        } else if (ctm_axis) {
             g.x = e * ca + ce;
             g.y = f * cd + cf;
         } else {
