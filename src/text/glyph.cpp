@@ -89,7 +89,9 @@ void update_frame(interp_state* st) {
     st->frame_ry = mulz(st->rise, m.d);
     st->frame_ok = true;
     st->frame_gen++;
-    st->ctm_axis = st->ctm.b == 0 && st->ctm.c == 0;
+    const matrix& c = st->ctm;
+    st->ctm_axis = c.b == 0 && c.c == 0;
+    st->frame_plain = st->ctm_axis && c.a == 1 && c.d == 1 && c.e == 0 && c.f == 0 && st->tm.b == 0 && st->tm.a > 0;
 }
 
 void flush_glyphs(interp_state* st) {
@@ -161,7 +163,7 @@ struct pen {
         const matrix& c = st->ctm;
         ca = c.a, cb = c.b, cc = c.c, cd = c.d, ce = c.e, cf = c.f;
         ctm_axis = st->ctm_axis;
-        ctm_ident = ctm_axis && ca == 1 && cd == 1 && ce == 0 && cf == 0;
+        ctm_ident = st->frame_plain;
         row_axis = tb == 0 && ta > 0;
         ws_ta = ws * ta * h;
         cs_ta = cs * ta * h;
@@ -234,20 +236,51 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
     g.n = 1;
 }
 
+// The glyphs after the first of a simple-font string on an unrotated
+// baseline through the identity CTM, for the raw builder: the records'
+// steps (pen, origin, step_along) with every value in locals, as the
+// common case of real text deserves.  Gives the same answers as the
+// general loop, operation for operation.
+void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_cursor& cur, buf* out) {
+    const double* em = fo.em_widths.get();
+    const double fs = p.fs, sx = p.sx, h = p.h;
+    const double ws_dev = p.ws_dev, ws_ta = p.ws_ta, cs_ta = p.cs_ta;
+    const double base = cur.space_base;
+    double e = p.e, prev_end = cur.prev_end_x, x = cur.prev_x;
+    glyph_rec g;
+    int32_t one;
+    for (int i = 1; i < n; i++) {
+        const uint8_t b = s[i];
+        const bool word = b == 32;
+        const double adv = em[b] * fs * sx * h;
+        x = e;
+        const double gap = x - prev_end;
+        if (gap > 0.05 * base && gap > 0.12 * base)
+            text_put(out, "        ", (uint64_t)raw_detail::space_count(gap / (base * 0.5)));
+        prev_end = x + adv + (word ? ws_dev : 0.0);
+        g.cps = nullptr;
+        g.n = 0;
+        code_text(fo, b, false, g, &one);
+        for (int k = 0; k < g.n; k++) raw_detail::emit_cp(out, (uint32_t)g.cps[k]);
+        e = ((e + adv) + (word ? ws_ta : 0.0)) + cs_ta;
+    }
+    p.e = e;
+    cur.prev_x = x;
+    cur.prev_end_x = prev_end;
+}
+
 // With Direct, each glyph goes to the raw builder at once, its cursor held
 // in locals for the string; otherwise glyphs gather in the state's batch.
 template <bool Direct>
 void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
     pen p(st, fo);
-    raw_cursor cur;
-    buf* out = nullptr;
-    if (Direct) {
-        cur = st->raw->cursor();
-        out = st->raw->out();
-    }
+    raw_cursor dummy;
+    raw_cursor& cur = Direct ? st->raw->cursor() : dummy;
+    buf* out = Direct ? st->raw->out() : nullptr;
     const bool composite = fo.kind == 1;
     const int bpc = composite && !fo.one_byte_codes ? 2 : 1;
     const bool along = p.ctm_axis && p.row_axis && p.run->axis;
+    const bool fast = Direct && st->frame_plain && !composite && fo.em_widths;
     for (int i = 0; i + bpc <= n; i += bpc) {
         uint32_t code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
         double w;
@@ -266,8 +299,15 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
         if (Direct) {
             // After the first glyph of a string on an unrotated baseline
             // through an unrotated CTM, y stays and the run is the same.
-            if (along && i > 0) raw_builder::step_along(cur, out, g);
-            else raw_builder::step(cur, out, g);
+            if (along && i > 0) {
+                raw_builder::step_along(cur, out, g);
+            } else {
+                raw_builder::step(cur, out, g);
+                if (i == 0 && fast) {
+                    raw_simple_along(p, fo, s, n, cur, out);
+                    break;
+                }
+            }
             continue;
         }
         if (st->batch_len == interp_state::BATCH) {
@@ -283,7 +323,6 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
         }
         st->batch[k] = g;
     }
-    if (Direct) st->raw->cursor() = cur;
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ struct interp_state {
     // The CTM leaves x to x and y to y (no rotation or shear): positions
     // need two multiplications, not four.
     bool ctm_axis = true;
+    // The CTM is the identity and the text matrix's first row points right
+    // unrotated: positions are the text matrix's own (the common case).
+    bool frame_plain = false;
 
     // Scratch, reused for the whole page so that no string costs an
     // allocation of its own: the pending string of each interpretation
