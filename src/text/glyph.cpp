@@ -101,10 +101,8 @@ void flush_glyphs(interp_state* st) {
     st->run_ok = false;
 }
 
-glyph_run* current_run(interp_state* st, const font* f) {
+glyph_run* make_run(interp_state* st, const font* f) {
     if (!st->frame_ok) update_frame(st);
-    // Nothing a run is made from changed since the last one was made.
-    if (st->run_ok && st->run_len && (!f || st->runs[st->run_len - 1].f == f)) return &st->runs[st->run_len - 1];
     const double h = st->hscale;
     if (st->run_len) {
         glyph_run& last = st->runs[st->run_len - 1];
@@ -169,9 +167,7 @@ struct pen {
         cs_ta = cs * ta * h;
     }
     void start(const font& fo) {
-        // The last run, when nothing it was made from changed, without a call.
-        if (st->run_ok && st->run_len && st->runs[st->run_len - 1].f == &fo) run = &st->runs[st->run_len - 1];
-        else run = current_run(st, &fo);
+        run = current_run(st, &fo);
         sx = run->sx;
         ws_dev = st->word_spacing * sx * h;
     }

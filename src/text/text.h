@@ -250,9 +250,16 @@ inline bool is_ctrl(uint32_t cp) { return (cp >= 1 && cp <= 0x1F) || cp == 0x7F;
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n);
 // Hands the records waiting in the batch to the builder.
 void flush_glyphs(interp_state* st);
+// The run for the next string in font f, or for a TJ move (f null), when
+// the last one may no longer match the state: the last one when its
+// frame, size and spacing still hold, else a new one.
+glyph_run* make_run(interp_state* st, const font* f);
 // The run for the next string in font f, or for a TJ move (f null): the
-// last one when the state it was made from has not changed, else a new one.
-glyph_run* current_run(interp_state* st, const font* f);
+// last one, without a call, when nothing it was made from has changed.
+inline glyph_run* current_run(interp_state* st, const font* f) {
+    if (st->run_ok && st->run_len && (!f || st->runs[st->run_len - 1].f == f)) return &st->runs[st->run_len - 1];
+    return make_run(st, f);
+}
 // Makes the frame current (see interp_state).
 void update_frame(interp_state* st);
 // Appends code point cp to page text as UTF-8.  0 and U+000C (form feed,
