@@ -125,6 +125,38 @@ PDFTEXT_API char *pdftext_doc_text(pdftext_doc *doc, size_t *len);
  * match); -1 on failure with *pages null. */
 PDFTEXT_API int pdftext_doc_search(pdftext_doc *doc, const char *phrase, int **pages);
 
+/* ---- Text modes ------------------------------------------------------ */
+
+/* Ways to build a page's text, for the _mode calls below.  `flags` is
+ * for options of later modes and must be 0 today.  New modes and flags
+ * come as new values, never as new calls. */
+#define PDFTEXT_MODE_RAW 0   /* as pdftext_doc_page_text: content order, the
+                                spaces and line feeds of the one-call functions */
+#define PDFTEXT_MODE_CLEAN 1 /* content order with rules chosen for real
+                                files: one space per word gap measured against
+                                the glyphs' size, sub- and superscripts kept on
+                                their line, right-to-left runs in logical order,
+                                ligatures as letters, separately drawn accents
+                                joined to their letter (NFC), blank lines at
+                                wide vertical gaps */
+
+/* pdftext_doc_page_text in `mode`.  Null on failure; an unknown mode or
+ * flag fails with "unknown text mode %d" or "unknown flags %#x". */
+PDFTEXT_API char *pdftext_doc_page_text_mode(pdftext_doc *doc, int page, int mode,
+                                             unsigned flags, size_t *len);
+
+/* pdftext_doc_text in `mode`: all pages, separated by form feeds.  In
+ * modes other than PDFTEXT_MODE_RAW every two pages are separated, empty
+ * or not, so that the text's n-th piece is page n. */
+PDFTEXT_API char *pdftext_doc_text_mode(pdftext_doc *doc, int mode, unsigned flags,
+                                        size_t *len);
+
+/* pdftext_doc_search over the text of `mode`: with PDFTEXT_MODE_CLEAN a
+ * phrase is found where a ligature or a separately drawn accent was
+ * drawn ("official" over the glyph "ffi"). */
+PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc *doc, const char *phrase, int mode,
+                                        unsigned flags, int **pages);
+
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */
 PDFTEXT_API void pdftext_free(void *p);

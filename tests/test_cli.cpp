@@ -114,16 +114,27 @@ TEST(Cli, SingleFile) {
     EXPECT_FALSE(exists(d.path + "/out.pdf"));
     run_result help = run("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* opt : {"-f N", "-l N", "-nopgbrk", "-q", "-d DIR", "-j N", "--version", "exit codes"})
+    for (const char* opt : {"-f N", "-l N", "-raw", "-nopgbrk", "-q", "-d DIR", "-j N", "--version", "exit codes"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
 TEST(Cli, OutputFileEqualsLibraryText) {
     scratch_dir d;
     std::string pdf = DATA + "/latex_article.pdf";
+    // -raw: the exports' text; by default the clean text of a handle.
+    pdftext_doc* doc = pdftext_open(pdf.c_str());
+    ASSERT_NE(doc, nullptr);
+    size_t len = 0;
+    char* clean = pdftext_doc_text_mode(doc, PDFTEXT_MODE_CLEAN, 0, &len);
+    ASSERT_NE(clean, nullptr);
+    const std::string want_clean(clean, len);
+    pdftext_free(clean);
+    pdftext_close(doc);
     for (const char* form : {" OUT", " -o OUT"}) {
         std::string args = std::string(form) == " OUT" ? pdf + " " + d.path + "/a.txt" : "-o " + d.path + "/a.txt " + pdf;
         ASSERT_EQ(run(args).code, 0) << form;
+        EXPECT_EQ(slurp(d.path + "/a.txt"), want_clean) << form;
+        ASSERT_EQ(run("-raw " + args).code, 0) << form;
         EXPECT_EQ(slurp(d.path + "/a.txt"), pdftext_extract_all(pdf.c_str())) << form;
     }
 }
@@ -155,7 +166,7 @@ TEST(Cli, SeveralFilesIntoFolder) {
     scratch_dir d;
     std::string names = DATA + "/latex_article.pdf " + DATA + "/encrypted_aes128.pdf /nonexistent/x.pdf " + DATA +
                         "/lo_chinese.pdf " + DATA + "/gs_museum.pdf";
-    run_result r = run("-j 2 -d " + d.path + " " + names);
+    run_result r = run("-raw -j 2 -d " + d.path + " " + names);
     EXPECT_EQ(r.code, 3) << "the encrypted file is the first that failed";
     EXPECT_NE(r.err.find("cannot open /nonexistent/x.pdf"), std::string::npos);
     for (const char* n : {"latex_article", "lo_chinese", "gs_museum"}) {

@@ -279,10 +279,67 @@ TEST(Handle, CommandLinePage) {
     std::string path = std::string(TEST_DATA_DIR) + "/latex_article.pdf";
     std::string want = pdftext_extract_page(path.c_str(), 2);
     testpdf::temp_file out("");
-    std::string cmd = std::string(PDFTEXT_CLI) + " -p 2 " + path + " > " + out.path;
+    std::string cmd = std::string(PDFTEXT_CLI) + " -raw -p 2 " + path + " > " + out.path;
     ASSERT_EQ(system(cmd.c_str()), 0);
     EXPECT_EQ(slurp(out.path), want);
+    cmd = std::string(PDFTEXT_CLI) + " -p 2 " + path + " > " + out.path;
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    pdftext_doc* doc = pdftext_open(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    size_t len = 0;
+    char* clean = pdftext_doc_page_text_mode(doc, 2, PDFTEXT_MODE_CLEAN, 0, &len);
+    ASSERT_NE(clean, nullptr);
+    EXPECT_EQ(slurp(out.path), std::string(clean, len));
+    pdftext_free(clean);
+    pdftext_close(doc);
     cmd = std::string(PDFTEXT_CLI) + " -p 99 " + path + " 2> " + out.path;
     EXPECT_NE(system(cmd.c_str()), 0);
     EXPECT_NE(slurp(out.path).find("out of range"), std::string::npos);
+}
+
+// The mode calls: raw is pdftext_doc_page_text byte for byte; clean reads
+// a ligature glyph as letters, so that its search finds "official"; a
+// mode or flag the library does not know fails with a message.
+TEST(Handle, TextModes) {
+    // "o" then the glyph /ffi (U+FB03) then "cial", and two words whose gap
+    // the raw rule fills with several spaces.
+    testpdf::builder b;
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+             "/Contents 4 0 R >>");
+    b.stream(4, "", "BT /F1 10 Tf 72 700 Td (o\x8D" "cial) Tj 100 0 Td (x) Tj ET");
+    b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [141 /ffi] >> >>");
+    std::string pdf = b.finish();
+    testpdf::temp_file f(pdf);
+    handle d(pdftext_open(f.c_str()));
+    ASSERT_TRUE(d);
+    size_t len = 0;
+    owned raw(pdftext_doc_page_text_mode(d.get(), 1, PDFTEXT_MODE_RAW, 0, &len));
+    bool ok;
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(std::string(raw.get(), len), page_of(d.get(), 1, &ok));
+    owned clean(pdftext_doc_page_text_mode(d.get(), 1, PDFTEXT_MODE_CLEAN, 0, &len));
+    ASSERT_TRUE(clean);
+    EXPECT_EQ(std::string(clean.get(), len), "official x");
+    owned all(pdftext_doc_text_mode(d.get(), PDFTEXT_MODE_CLEAN, 0, &len));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(std::string(all.get(), len), "official x");
+
+    int* pages = nullptr;
+    EXPECT_EQ(pdftext_doc_search_mode(d.get(), "official", PDFTEXT_MODE_RAW, 0, &pages), 0);
+    EXPECT_EQ(pdftext_doc_search_mode(d.get(), "OFFICIAL", PDFTEXT_MODE_CLEAN, 0, &pages), 1);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages[0], 1);
+    pdftext_free(pages);
+
+    struct { int mode; unsigned flags; const char* want; } bad[] = {
+        {2, 0, "unknown text mode 2"}, {-1, 0, "unknown text mode -1"}, {0, 4, "unknown flags 0x4"}};
+    for (auto& b : bad) {
+        EXPECT_EQ(pdftext_doc_page_text_mode(d.get(), 1, b.mode, b.flags, &len), nullptr);
+        EXPECT_EQ(err(), b.want);
+        EXPECT_EQ(pdftext_doc_text_mode(d.get(), b.mode, b.flags, &len), nullptr);
+        EXPECT_EQ(pdftext_doc_search_mode(d.get(), "x", b.mode, b.flags, &pages), -1);
+        EXPECT_EQ(err(), b.want);
+    }
 }

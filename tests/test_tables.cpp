@@ -271,3 +271,88 @@ TEST(WidthTables, MatchAfmFiles) {
         }
     }
 }
+
+// The character lookups of the clean text builder, each row with its reason.
+TEST(UnicodeTables, Lookups) {
+    struct bidi_row {
+        uint32_t cp;
+        bidi_class want;
+        const char* why;
+    };
+    const bidi_row bidi_rows[] = {
+        {'A', BIDI_L, "Latin letter, ASCII table"},
+        {0x05D0, BIDI_R, "Hebrew alef"},
+        {0x0627, BIDI_R, "Arabic alef: AL folds to R"},
+        {'1', BIDI_EN, "European digit"},
+        {0x0661, BIDI_AN, "Arabic-Indic digit"},
+        {',', BIDI_SEP, "common separator"},
+        {0x0301, BIDI_NSM, "combining acute"},
+        {' ', BIDI_ON, "white space"},
+        {0x202E, BIDI_ON, "override: an explicit control is neutral here"},
+        {0x05FF, BIDI_R, "unassigned in the Hebrew block takes its default"},
+        {0x20CF, BIDI_SEP, "unassigned currency symbol defaults to ET"},
+        {0x4E00, BIDI_L, "ideograph: L by absence from the ranges"},
+        {0x110000, BIDI_L, "beyond Unicode"},
+    };
+    for (const bidi_row& r : bidi_rows) {
+        EXPECT_EQ(bidi_of(r.cp), r.want) << r.why << ", U+" << std::hex << r.cp;
+    }
+
+    struct pair_row {
+        uint32_t a, b, want;
+        const char* why;
+    };
+    const pair_row compose_rows[] = {
+        {'e', 0x0301, 0x00E9, "e acute"},
+        {'r', 0x030C, 0x0159, "r caron"},
+        {0x11099, 0x110BA, 0x1109A, "Kaithi: all three above U+FFFF"},
+        {0x0915, 0x093C, 0, "U+0958 is on the exclusion list"},
+        {0x0308, 0x0301, 0, "U+0344 starts with a non-starter"},
+        {'e', 0x0301 + (1u << 21), 0, "a mark beyond 21 bits does not alias"},
+    };
+    for (const pair_row& r : compose_rows) {
+        EXPECT_EQ(compose_pair(r.a, r.b), r.want) << r.why;
+    }
+
+    struct cp_row {
+        uint32_t cp, want;
+        const char* why;
+    };
+    const cp_row accent_rows[] = {
+        {0x02C7, 0x030C, "caron, found by name (Lm)"},
+        {0x00B4, 0x0301, "acute, from <compat> 0020 0301"},
+        {0x02C6, 0x0302, "circumflex of PDF fonts, name after MODIFIER LETTER"},
+        {'~', 0x0303, "ASCII tilde, a math symbol"},
+        {'a', 0, "a letter is no accent"},
+    };
+    for (const cp_row& r : accent_rows) {
+        EXPECT_EQ(accent_mark(r.cp), r.want) << r.why;
+    }
+    const cp_row ccc_rows[] = {
+        {0x0301, 230, "above"},
+        {0x0327, 202, "attached below"},
+        {'a', 0, "below the first range"},
+        {0x0378, 0, "unassigned"},
+    };
+    for (const cp_row& r : ccc_rows) {
+        EXPECT_EQ(combining_class(r.cp), r.want) << r.why;
+    }
+
+    struct lig_row {
+        uint32_t cp;
+        std::vector<uint32_t> want;
+        const char* why;
+    };
+    const lig_row lig_rows[] = {
+        {0xFB03, {'f', 'f', 'i'}, "three letters"},
+        {0xFB05, {0x017F, 't'}, "long s t keeps the long s"},
+        {0xFB06, {'s', 't'}, "the last one"},
+        {0xFB07, {}, "past the range"},
+        {'f', {}, "not a ligature"},
+    };
+    for (const lig_row& r : lig_rows) {
+        uint32_t out[3] = {};
+        int n = ligature_letters(r.cp, out);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), r.want) << r.why;
+    }
+}

@@ -36,7 +36,9 @@ const char USAGE[] =
     "usage: pdftext [options] FILE [OUT]\n"
     "       pdftext [options] FILE FILE...\n"
     "\n"
-    "Prints the text of a PDF file as UTF-8, pages separated by form feeds.\n"
+    "Prints the text of a PDF file as UTF-8, pages separated by form feeds,\n"
+    "in content order with spaces and lines worked out from the glyphs'\n"
+    "places and sizes (-raw: as the library's one-call functions give it).\n"
     "Without OUT, or with OUT \"-\", the text goes to standard output.\n"
     "\n"
     "Several files: a second name is an input, not OUT, when it ends in .pdf\n"
@@ -49,6 +51,8 @@ const char USAGE[] =
     "  -f N                    first page to print (default 1)\n"
     "  -l N                    last page to print (default the last page)\n"
     "  -p N, --page N          print only page N (same as -f N -l N)\n"
+    "  -raw                    the text of the library's one-call functions\n"
+    "  -clean                  clean text (the default)\n"
     "  -nopgbrk                no form feed between pages\n"
     "  -o OUT, --output OUT    write the text to OUT\n"
     "  -d DIR                  write each text into the folder DIR\n"
@@ -74,6 +78,7 @@ struct options {
     const char* out = nullptr;
     const char* dir = nullptr;
     long jobs = 1;
+    int mode = PDFTEXT_MODE_CLEAN;
 };
 
 std::mutex g_stderr;
@@ -195,7 +200,7 @@ int open_output(const options& o, const char* out, writer* w) {
 // its separators.  *pages gets the document's `n` pages on success.
 int write_document(const options& o, pdftext_doc* doc, long n, writer* w, long* pages) {
     size_t len = 0;
-    char* t = pdftext_doc_text(doc, &len);
+    char* t = pdftext_doc_text_mode(doc, o.mode, 0, &len);
     if (!t) return library_failure(o, "cannot extract the text");
     if (!o.page_breaks) len = (size_t)(std::remove(t, t + len, '\f') - t);
     w->put(t, len);
@@ -205,19 +210,19 @@ int write_document(const options& o, pdftext_doc* doc, long n, writer* w, long* 
 }
 
 // Writes pages first..last one at a time, a form feed after every page but
-// the last once something has been written.  *pages counts the pages
+// the last (in raw text only once something has been written).  *pages counts the pages
 // written, also when a later page fails.
 int write_pages(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
     size_t written = 0;
     for (long p = first; p <= last; p++) {
         size_t len = 0;
-        char* t = pdftext_doc_page_text(doc, (int)p, &len);
+        char* t = pdftext_doc_page_text_mode(doc, (int)p, o.mode, 0, &len);
         if (!t) return library_failure(o, "cannot extract the text");
         w->put(t, len);
         pdftext_free(t);
         written += len;
         (*pages)++;
-        if (p != last && written && o.page_breaks) {
+        if (p != last && (written || o.mode != PDFTEXT_MODE_RAW) && o.page_breaks) {
             w->put("\f", 1);
             written++;
         }
@@ -333,6 +338,10 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
             printf("pdftext %s\n", pdftext_version());
             return EXIT_OK;
         } else if (!strcmp(a, "-q")) {
+        } else if (!strcmp(a, "-raw")) {
+            o->mode = PDFTEXT_MODE_RAW;
+        } else if (!strcmp(a, "-clean")) {
+            o->mode = PDFTEXT_MODE_CLEAN;
         } else if (!strcmp(a, "-nopgbrk")) {
             o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {

@@ -57,9 +57,26 @@ def _phrase_bytes(phrase):
     return b
 
 
+# Text modes by name, and the library's numbers for them.
+MODES = {"raw": 0, "clean": 1}
+
+
+def _mode_number(mode):
+    try:
+        return MODES[mode]
+    except (KeyError, TypeError):
+        raise ValueError("unknown text mode %r (one of: %s)" % (mode, ", ".join(MODES))) from None
+
+
 class Document:
     """An open PDF: from a path (str, bytes path or os.PathLike) or from the
     file's contents (bytes, bytearray, memoryview).
+
+    `mode` chooses how page texts are built: "clean" (the default) for
+    content order with spaces and lines worked out from the glyphs' places
+    and sizes, right-to-left text in logical order and ligatures as
+    letters; "raw" for the text of the one-call functions (extract_page,
+    extract_all).  Each method can also take a mode of its own.
 
     Note that bytes mean contents; pass a bytes path as os.fsdecode(path) or
     a pathlib.Path.  The library keeps its own copy of contents, so the
@@ -70,7 +87,9 @@ class Document:
     `with` block) releases it; later calls raise ValueError.
     """
 
-    def __init__(self, source, *, library=None):
+    def __init__(self, source, *, mode="clean", library=None):
+        self._mode = _mode_number(mode)
+        self.mode = mode
         self._lib = load_library(library)
         self._lock = threading.Lock()
         self._handle = None
@@ -136,9 +155,13 @@ class Document:
     def __len__(self):
         return self.page_count()
 
-    def page(self, number):
+    def _mode_of(self, mode):
+        return self._mode if mode is None else _mode_number(mode)
+
+    def page(self, number, mode=None):
         """Text of page `number`, counted from 1."""
         number = operator.index(number)
+        m = self._mode_of(mode)
         with self._lock:
             handle = self._live()
             if number > _INT_MAX:
@@ -150,7 +173,7 @@ class Document:
             if number < 1:
                 raise PdfTextError("page number must be >= 1 (got %d)" % number)
             length = ctypes.c_size_t()
-            ptr = self._lib.doc_page_text(handle, number, ctypes.byref(length))
+            ptr = self._lib.doc_page_text_mode(handle, number, m, 0, ctypes.byref(length))
             if not ptr:
                 raise self._lib.error()
             return _decode(self._lib.take_block(ptr, length.value))
@@ -160,22 +183,25 @@ class Document:
         for number in range(1, self.page_count() + 1):
             yield self.page(number)
 
-    def text(self):
+    def text(self, mode=None):
         """Text of all pages separated by form feeds."""
+        m = self._mode_of(mode)
         with self._lock:
             length = ctypes.c_size_t()
-            ptr = self._lib.doc_text(self._live(), ctypes.byref(length))
+            ptr = self._lib.doc_text_mode(self._live(), m, 0, ctypes.byref(length))
             if not ptr:
                 raise self._lib.error()
             return _decode(self._lib.take_block(ptr, length.value))
 
-    def search(self, phrase):
+    def search(self, phrase, mode=None):
         """Ascending page numbers of the pages holding `phrase` (white space
-        ignored, ASCII letters in either case); [] when none."""
+        ignored, ASCII letters in either case) in the text of the mode; []
+        when none."""
         phrase = _phrase_bytes(phrase)
+        m = self._mode_of(mode)
         with self._lock:
             pages = ctypes.POINTER(ctypes.c_int)()
-            n = self._lib.doc_search(self._live(), phrase, ctypes.byref(pages))
+            n = self._lib.doc_search_mode(self._live(), phrase, m, 0, ctypes.byref(pages))
             if n < 0:
                 raise self._lib.error()
             if not pages:
@@ -196,14 +222,16 @@ def page_count(path, *, library=None):
 
 
 def extract_page(path, number, *, library=None):
-    """Text of page `number` (from 1) of the PDF at `path`."""
-    with Document(_as_path(path), library=library) as doc:
+    """Text of page `number` (from 1) of the PDF at `path`, as the library's
+    one-call function gives it (raw text)."""
+    with Document(_as_path(path), mode="raw", library=library) as doc:
         return doc.page(number)
 
 
 def extract_all(path, *, library=None):
-    """Text of all pages of the PDF at `path`, separated by form feeds."""
-    with Document(_as_path(path), library=library) as doc:
+    """Text of all pages of the PDF at `path`, separated by form feeds, as
+    the library's one-call function gives it (raw text)."""
+    with Document(_as_path(path), mode="raw", library=library) as doc:
         return doc.text()
 
 
@@ -218,8 +246,8 @@ def search(path, phrase, *, library=None):
     """Ascending numbers of the pages of the PDF at `path` that hold
     `phrase`, without a limit on their number; [] when none.  A file that
     cannot be read raises PdfTextError (unlike the C pdftext_search, whose
-    JSON answer is then simply empty)."""
-    with Document(_as_path(path), library=library) as doc:
+    JSON answer is then simply empty).  Searches the raw text."""
+    with Document(_as_path(path), mode="raw", library=library) as doc:
         return doc.search(phrase)
 
 

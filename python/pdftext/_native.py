@@ -109,6 +109,10 @@ class Library:
             "pdftext_doc_page_text": (c_void_p, [c_void_p, c_int, ctypes.POINTER(c_size_t)]),
             "pdftext_doc_text": (c_void_p, [c_void_p, ctypes.POINTER(c_size_t)]),
             "pdftext_doc_search": (c_int, [c_void_p, c_char_p, ctypes.POINTER(ctypes.POINTER(c_int))]),
+            "pdftext_doc_page_text_mode": (c_void_p, [c_void_p, c_int, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
+            "pdftext_doc_text_mode": (c_void_p, [c_void_p, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
+            "pdftext_doc_search_mode": (
+                c_int, [c_void_p, c_char_p, c_int, ctypes.c_uint, ctypes.POINTER(ctypes.POINTER(c_int))]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

@@ -42,6 +42,14 @@ def golden(name):
         return f.read()
 
 
+def clean(name):
+    """The clean text of tests/data/NAME.pdf, as a Document gives it by default."""
+    import pdftext
+
+    with pdftext.Document(data(name + ".pdf")) as doc:
+        return doc.text()
+
+
 @pytest.fixture(scope="session")
 def lib():
     import pdftext

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import DATA, PYTHON_DIR, corpus, data, encrypted, golden
+from conftest import DATA, PYTHON_DIR, clean, corpus, data, encrypted
 
 distributed = pytest.importorskip("distributed")
 
@@ -57,12 +57,12 @@ def test_two_workers_match_one_process(tmp_path, monkeypatch):
     assert spread == single
     assert read_dir(tmp_path / "spread") == read_dir(tmp_path / "single")
 
-    # And both are right: every readable file once, with its golden text;
+    # And both are right: every readable file once, with its clean text;
     # every encrypted one a failure row with the library's message.
     files = read_dir(tmp_path / "single")
     rows = {r["file"]: r for r in single}
     for name, pages in corpus():
-        want = golden(name)
+        want = clean(name)
         assert files[name + ".txt"] == want.encode("utf-8"), name
         assert rows[name + ".pdf"] == {"file": name + ".pdf", "pages": pages,
                                        "characters": len(want), "error": ""}
@@ -91,4 +91,4 @@ def test_failures_and_name_clashes(tmp_path):
         ("broken.pdf", "", "no PDF objects found \u2014 not a PDF: " + str(src / "broken.pdf")),
     ]
     assert sorted(os.listdir(out)) == ["a.txt", rx.SUMMARY]
-    assert (out / "a.txt").read_text(encoding="utf-8") == golden("lo_chinese")
+    assert (out / "a.txt").read_text(encoding="utf-8") == clean("lo_chinese")

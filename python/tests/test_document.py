@@ -17,7 +17,7 @@ def test_every_route_gives_the_golden_text(name, pages):
     want = golden(name)
     with open(path, "rb") as f:
         contents = f.read()
-    with pdftext.Document(path) as doc:
+    with pdftext.Document(path, mode="raw") as doc:
         assert len(doc) == pages
         # Page texts are read by length and freed one by one; joined they
         # must give the whole text back.
@@ -26,7 +26,7 @@ def test_every_route_gives_the_golden_text(name, pages):
         assert "\f".join(texts) == want
         assert doc.text() == want
     with pdftext.Document(contents) as doc:
-        assert doc.text() == want
+        assert doc.text(mode="raw") == want
     assert pdftext.extract_all(path) == want
     assert pdftext.page_count(path) == pages
     assert pdftext.extract_page(path, pages) == texts[-1]
@@ -47,8 +47,26 @@ def test_every_route_gives_the_golden_text(name, pages):
 )
 def test_sources(source):
     src = source() if callable(source) else source
-    with pdftext.Document(src) as doc:
+    with pdftext.Document(src, mode="raw") as doc:
         assert doc.text() == golden("latex_article")
+
+
+def test_modes():
+    # Clean text by default: its own pages joined, one space between words
+    # where raw text has runs of them; raw on request, per call too.
+    with pdftext.Document(ARTICLE) as doc:
+        assert doc.mode == "clean"
+        clean = doc.text()
+        assert clean == "\f".join(doc.page(n) for n in range(1, len(doc) + 1))
+        assert "  " not in clean and "  " in doc.text(mode="raw")
+        assert doc.text(mode="raw") == golden("latex_article")
+        assert doc.page(2, mode="raw") == pdftext.extract_page(ARTICLE, 2)
+        # TeX drew the umlaut as a glyph of its own: raw text has "Bj¨orkliden".
+        assert doc.search("Björkliden", mode="raw") == []
+        assert doc.search("Björkliden") == [1]
+        for bad in ("layout", None, 1):
+            with pytest.raises(ValueError):
+                doc.text(mode=bad) if bad is not None else pdftext.Document(ARTICLE, mode=bad)
 
 
 # File names as they stand on disk, also ones that are not UTF-8.
@@ -60,7 +78,7 @@ def test_file_names(tmp_path, raw_name):
     name = os.fsdecode(target)
     assert pdftext.page_count(name) == 3
     assert pdftext.page_count(target) == 3
-    with pdftext.Document(pathlib.Path(name)) as doc:
+    with pdftext.Document(pathlib.Path(name), mode="raw") as doc:
         assert doc.page(2) == golden("latex_article").split("\f")[1]
     with pytest.raises(pdftext.PdfTextError) as info:
         pdftext.Document(name + ".missing")
@@ -69,7 +87,7 @@ def test_file_names(tmp_path, raw_name):
 
 def test_contents_are_copied_at_open():
     buf = bytearray(open(ARTICLE, "rb").read())
-    doc = pdftext.Document(buf)
+    doc = pdftext.Document(buf, mode="raw")
     buf[:] = b"\0" * len(buf)
     assert doc.page(3) == golden("latex_article").split("\f")[2]
     doc.close()

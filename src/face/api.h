@@ -40,13 +40,15 @@ struct loaded_doc {
 // malloc'ed NUL-terminated block in *text (the caller frees it), its
 // length in *len.  Pages past `limit` (DOC_TEXT_LIMIT; lower in tests)
 // count as empty.  ok, or no_memory.
-status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit = DOC_TEXT_LIMIT);
+status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit = DOC_TEXT_LIMIT,
+                  text_mode mode = text_mode::raw);
 
 // 1-based numbers of the pages whose normalised text holds the normalised
 // query (white space, form feeds and no-break spaces removed, ASCII letters
 // lower-cased; the query cut to SEARCH_PHRASE_LIMIT bytes), at most
 // max_hits of them, into *hits.  A query that normalises to nothing
 // matches no page; a page whose text cannot be made does not match.
-status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits);
+status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits,
+                    text_mode mode = text_mode::raw);
 
 }  // namespace pdftext

@@ -59,10 +59,11 @@ bool face_ok(status s) {
     return s == status::ok;
 }
 
-// A form feed follows every page but the last, except while nothing has
-// been written yet, so leading empty pages leave no form feeds.  A page
+// A form feed follows every page but the last, except, in raw text, while
+// nothing has been written yet, so that leading empty pages leave no form
+// feeds there.  A page
 // whose text would take the whole past the limit counts as empty.
-status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit) {
+status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit, text_mode mode) {
     if (limit > DOC_TEXT_LIMIT) limit = DOC_TEXT_LIMIT;
     block all;
     if (!all.append("", 0)) return status::no_memory;
@@ -70,17 +71,21 @@ status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit) 
     size_t n = c.d.pages.size();
     buf t;
     for (size_t i = 0; i < n && all.len < limit; i++) {  // a full text takes nothing more
-        if (extract_page(c, (int)i, &t, &w) != status::ok) return status::no_memory;
+        if (extract_page(c, (int)i, &t, &w, mode) != status::ok) return status::no_memory;
         if (t.len <= limit - all.len && !all.append((const char*)t.data, t.len)) return status::no_memory;
         t.reset();
-        if (i != n - 1 && all.len && all.len < limit && !all.append("\f", 1)) return status::no_memory;
+        // Raw text keeps the exports' rule; other modes separate every two
+        // pages, so that the i-th piece of the text is the i-th page.
+        bool sep = i != n - 1 && all.len < limit && (all.len || mode != text_mode::raw);
+        if (sep && !all.append("\f", 1)) return status::no_memory;
     }
     *len = all.len;
     *text = std::move(all.data);
     return status::ok;
 }
 
-status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits) {
+status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits,
+                    text_mode mode) {
     return no_throw([&] {
         hits->clear();
         std::string phrase, norm;
@@ -91,7 +96,7 @@ status search_pages(doc_context& c, const char* query, size_t max_hits, std::vec
         size_t n = c.d.pages.size();
         buf t;
         for (size_t i = 0; i < n; i++) {
-            if (extract_page(c, (int)i, &t, &w) != status::ok) continue;
+            if (extract_page(c, (int)i, &t, &w, mode) != status::ok) continue;
             normalise((const char*)t.data, (size_t)t.len, &norm);
             if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
                 hits->push_back((int)i + 1);

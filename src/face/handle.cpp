@@ -42,6 +42,82 @@ bool check(const pdftext_doc* h) {
     return false;
 }
 
+// The text mode a caller asked for, or false with the message written.
+bool check_mode(int mode, unsigned flags, pdftext::text_mode* m) {
+    if (mode != PDFTEXT_MODE_RAW && mode != PDFTEXT_MODE_CLEAN) {
+        set_error("unknown text mode %d", mode);
+        return false;
+    }
+    if (flags) {
+        set_error("unknown flags %#x", flags);
+        return false;
+    }
+    *m = (pdftext::text_mode)mode;
+    return true;
+}
+
+char* page_text(pdftext_doc* doc, int page, int mode, unsigned flags, size_t* len) {
+    if (len) *len = 0;
+    return guarded<char*>(nullptr, [&]() -> char* {
+        pdftext::text_mode m;
+        if (!check(doc) || !check_mode(mode, flags, &m)) return nullptr;
+        if (page < 1) {
+            set_error("page number must be >= 1 (got %d)", page);
+            return nullptr;
+        }
+        int n = doc->l.d.has_pages ? (int)doc->l.d.pages.size() : 0;
+        if (page > n) {
+            set_error("page %d out of range (document has %d pages)", page, n);
+            return nullptr;
+        }
+        pdftext::buf t;
+        if (!face_ok(pdftext::extract_page(doc->l.ctx, page - 1, &t, nullptr, m))) return nullptr;
+        if (len) *len = (size_t)t.len;
+        return (char*)t.release();
+    });
+}
+
+char* doc_text(pdftext_doc* doc, int mode, unsigned flags, size_t* len) {
+    if (len) *len = 0;
+    return guarded<char*>(nullptr, [&]() -> char* {
+        pdftext::text_mode m;
+        if (!check(doc) || !check_mode(mode, flags, &m)) return nullptr;
+        if (!doc->l.d.has_pages) {
+            set_error("document has no page tree / pages: %s", doc->name.c_str());
+            return nullptr;
+        }
+        pdftext::c_ptr<char> t;
+        size_t n = 0;
+        if (!face_ok(pdftext::join_pages(doc->l.ctx, &t, &n, pdftext::DOC_TEXT_LIMIT, m))) return nullptr;
+        if (len) *len = n;
+        return t.release();
+    });
+}
+
+int doc_search(pdftext_doc* doc, const char* phrase, int mode, unsigned flags, int** pages) {
+    if (pages) *pages = nullptr;
+    return guarded(-1, [&]() -> int {
+        pdftext::text_mode m;
+        if (!check(doc) || !check_mode(mode, flags, &m)) return -1;
+        if (!phrase || !pages) {
+            set_error("NULL argument");
+            return -1;
+        }
+        if (!doc->l.d.has_pages) return 0;
+        std::vector<int> hits;
+        if (!face_ok(pdftext::search_pages(doc->l.ctx, phrase, (size_t)-1, &hits, m))) return -1;
+        if (hits.empty()) return 0;
+        int* out = (int*)malloc(hits.size() * sizeof(int));
+        if (!out) {
+            set_error("out of memory");
+            return -1;
+        }
+        memcpy(out, hits.data(), hits.size() * sizeof(int));
+        *pages = out;
+        return (int)hits.size();
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -112,62 +188,28 @@ PDFTEXT_API int pdftext_doc_page_count(pdftext_doc* doc) {
 }
 
 PDFTEXT_API char* pdftext_doc_page_text(pdftext_doc* doc, int page, size_t* len) {
-    if (len) *len = 0;
-    return guarded<char*>(nullptr, [&]() -> char* {
-        if (!check(doc)) return nullptr;
-        if (page < 1) {
-            set_error("page number must be >= 1 (got %d)", page);
-            return nullptr;
-        }
-        int n = doc->l.d.has_pages ? (int)doc->l.d.pages.size() : 0;
-        if (page > n) {
-            set_error("page %d out of range (document has %d pages)", page, n);
-            return nullptr;
-        }
-        pdftext::buf t;
-        if (!face_ok(pdftext::extract_page(doc->l.ctx, page - 1, &t))) return nullptr;
-        if (len) *len = (size_t)t.len;
-        return (char*)t.release();
-    });
+    return page_text(doc, page, PDFTEXT_MODE_RAW, 0, len);
 }
 
 PDFTEXT_API char* pdftext_doc_text(pdftext_doc* doc, size_t* len) {
-    if (len) *len = 0;
-    return guarded<char*>(nullptr, [&]() -> char* {
-        if (!check(doc)) return nullptr;
-        if (!doc->l.d.has_pages) {
-            set_error("document has no page tree / pages: %s", doc->name.c_str());
-            return nullptr;
-        }
-        pdftext::c_ptr<char> t;
-        size_t n = 0;
-        if (!face_ok(pdftext::join_pages(doc->l.ctx, &t, &n))) return nullptr;
-        if (len) *len = n;
-        return t.release();
-    });
+    return doc_text(doc, PDFTEXT_MODE_RAW, 0, len);
 }
 
 PDFTEXT_API int pdftext_doc_search(pdftext_doc* doc, const char* phrase, int** pages) {
-    if (pages) *pages = nullptr;
-    return guarded(-1, [&]() -> int {
-        if (!check(doc)) return -1;
-        if (!phrase || !pages) {
-            set_error("NULL argument");
-            return -1;
-        }
-        if (!doc->l.d.has_pages) return 0;
-        std::vector<int> hits;
-        if (!face_ok(pdftext::search_pages(doc->l.ctx, phrase, (size_t)-1, &hits))) return -1;
-        if (hits.empty()) return 0;
-        int* out = (int*)malloc(hits.size() * sizeof(int));
-        if (!out) {
-            set_error("out of memory");
-            return -1;
-        }
-        memcpy(out, hits.data(), hits.size() * sizeof(int));
-        *pages = out;
-        return (int)hits.size();
-    });
+    return doc_search(doc, phrase, PDFTEXT_MODE_RAW, 0, pages);
+}
+
+PDFTEXT_API char* pdftext_doc_page_text_mode(pdftext_doc* doc, int page, int mode, unsigned flags, size_t* len) {
+    return page_text(doc, page, mode, flags, len);
+}
+
+PDFTEXT_API char* pdftext_doc_text_mode(pdftext_doc* doc, int mode, unsigned flags, size_t* len) {
+    return doc_text(doc, mode, flags, len);
+}
+
+PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc* doc, const char* phrase, int mode, unsigned flags,
+                                        int** pages) {
+    return doc_search(doc, phrase, mode, flags, pages);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "font/font.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,10 +129,12 @@ int classify(const byte_range& r) {
     }
 }
 
-// /FirstChar and /Widths of a simple font into a fresh 256-entry table.
-// `need_array`: take widths only when the /Widths array can be located.
-// False when the table could not be allocated.
-bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_array) {
+// /FirstChar and /Widths of a simple font into a fresh 256-entry table of
+// thousandths of an em.  `need_array`: take widths only when the /Widths
+// array can be located.  `em`: the ems of one width unit when it is not a
+// thousandth (a Type 3 font's glyph space).  False when the table could
+// not be allocated.
+bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_array, double em = 0.001) {
     byte_range arr{};
     bool has = array_at(d, r, value_of(r, "Widths"), &arr);
     if (need_array && !has) return true;
@@ -151,12 +154,55 @@ bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_ar
     for (int k = 0; k < 256; k++) {
         q = skip_ws(b, q, arr.end);
         if (q >= arr.end || b[q] == ']') break;
-        int v = read_num_adv(b, arr.end, &q);
+        int v;
+        if (em == 0.001) {
+            v = read_num_adv(b, arr.end, &q);
+        } else {
+            int q0 = q;
+            double x = std::fabs(parse_double_at(b, arr.end, &q)) * em * 1000.0 + 0.5;
+            v = q == q0 ? -1 : x < 32767.0 ? (int)x : 32767;
+        }
         if (v < 0) break;
         int64_t code = (int64_t)first + k;
         if (code <= 255) w[code] = clamp_width(v);
     }
     return true;
+}
+
+// A Type 3 font's /FontMatrix [a b c d e f]: the ems of a width unit,
+// |a|.  Fonts of other subtypes, and matrices that are missing or
+// degenerate, keep thousandths.
+void type3_matrix(const byte_range& r, double* em) {
+    int p = value_of(r, "Subtype");
+    if (p < 0 || (int64_t)p + 6 > r.end || memcmp(r.bytes + p, "/Type3", 6) != 0) return;
+    p = value_of(r, "FontMatrix");
+    if (p < 0 || p >= r.end || r.bytes[p] != '[') return;
+    p++;
+    double m[4];
+    for (double& v : m) {
+        int q = p;
+        v = parse_double_at(r.bytes, r.end, &p);
+        if (p == q) return;
+    }
+    double a = std::fabs(m[0]);
+    // Outside these bounds the matrix is noise; the usual rule serves better.
+    if (!(a >= 1e-6 && a <= 1e3)) return;
+    *em = a;
+}
+
+// The size of a Type 3 font's glyphs against Tf's size.  Its glyph space
+// is the producer's own (a 10-unit grid, pixels of a bitmap font), so the
+// matrix alone does not say how tall a glyph is; its advances do: text
+// fonts average about half an em.  1 when there are no advances.
+double type3_size(const int16_t* w) {
+    double sum = 0;
+    int n = 0;
+    for (int c = 0; c < 256; c++)
+        if (w[c] > 0) {
+            sum += w[c];
+            n++;
+        }
+    return n ? sum / n / 500.0 : 1.0;
 }
 
 // Width table by CID while a /W array is read.
@@ -327,8 +373,14 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     read_basefont(r, name);
 
     // A standard font name gives built-in metrics whatever the subtype,
-    // except for composite fonts.
-    if (!first_subtype_is_type0(r) && name[0]) {
+    // except for composite fonts and fonts with /Widths of their own: an
+    // embedded subset such as "VBVKZG+Times-Roman" (or "Helvetica-Narrow",
+    // which the name matches too) has its widths by its own encoding, and
+    // the built-in table, by Windows-1252 codes, would misplace every glyph
+    // after one whose code differs (a /Differences "fi" at 140 took the
+    // width of Windows-1252's "OE").
+    byte_range widths{};
+    if (!first_subtype_is_type0(r) && name[0] && !array_at(d, r, value_of(r, "Widths"), &widths)) {
         if (const int16_t* w = std_font_widths(name)) {
             f->kind = 0;
             f->widths = w;
@@ -347,7 +399,10 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     // them and keeps half-em advances otherwise.
     f->kind = kind;
     f->winansi = (uint8_t)winansi;
-    if (!read_simple_widths(d, r, f, kind == 2)) f->kind = 2;
+    double em = 0.001;
+    if (kind == 0) type3_matrix(r, &em);
+    if (!read_simple_widths(d, r, f, kind == 2, em)) f->kind = 2;
+    else if (em != 0.001 && f->widths) f->size_scale = type3_size(f->widths);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ glyph_run* make_run(interp_state* st, const font* f) {
     const double h = st->hscale;
     if (st->run_len) {
         glyph_run& last = st->runs[st->run_len - 1];
-        if (last.frame_gen == st->frame_gen && last.font_size == st->font_size) {
+        if (last.frame_gen == st->frame_gen && last.tf_size == st->font_size) {
             // A TJ move needs the size and the frame alone.
             if (!f) return &last;
             if (last.f == f && last.hscale == h && last.char_spacing == st->char_spacing &&
@@ -117,7 +117,8 @@ glyph_run* make_run(interp_state* st, const font* f) {
     if (st->run_len == interp_state::BATCH || st->batch_len == interp_state::BATCH) flush_glyphs(st);
     glyph_run& r = st->runs[st->run_len++];
     r.f = f;
-    r.font_size = st->font_size;
+    r.tf_size = st->font_size;
+    r.font_size = f && f->size_scale != 1.0 ? st->font_size * f->size_scale : st->font_size;
     r.sx = st->frame_sx;
     r.sy = st->frame_sy;
     r.ux = st->frame_ux;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "text/clean.h"
 #include "text/raw.h"
 
 namespace pdftext {
@@ -80,7 +81,7 @@ constexpr uint64_t PAGE_TEXT_FIRST = 4096;
 
 }  // namespace
 
-status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
+status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
     work_budget own = work_budget::for_file(d->size);
@@ -89,12 +90,17 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
     if (!st) return empty_text(text);
     buf out;
     raw_builder raw(&out);
+    clean_builder clean(&out);
     st->d = d;
     st->doc_data = d->data;
     st->doc_size = d->size;
     st->font_src = &c.fonts;
-    st->sink = &raw;
-    st->raw = &raw;
+    if (mode == text_mode::clean) {
+        st->sink = &clean;
+    } else {
+        st->sink = &raw;
+        st->raw = &raw;
+    }
     st->font_size = 10.0;
     st->work = w ? w : &own;
     // Without the small first block the first append allocates as usual.
@@ -113,6 +119,8 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w) {
         }
         if (st->outcome != status::ok) return st->outcome;
     }
+    st->sink->finish();
+    if (clean.outcome() == status::no_memory) return status::no_memory;
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.

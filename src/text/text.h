@@ -66,7 +66,7 @@ inline double mulz(double v, double k) { return k == 0 ? 0.0 : v * k; }
 // What the glyphs of one shown string share, or what a TJ move needs.
 struct glyph_run {
     const font* f;        // null for a TJ move
-    double font_size;     // Tf's size, in text space
+    double font_size;     // Tf's size in text space (times a Type 3 font's glyph scale)
     double sx, sy;        // lengths of the text matrix's rows in device space (1 when degenerate)
     double ux, uy;        // unit vector along the baseline, in the writing direction
     double rise_x, rise_y;  // the text rise (Ts), as a move from the origin
@@ -76,7 +76,7 @@ struct glyph_run {
     // What the run was made from, so that the next string or TJ move with
     // the same state shares it.
     uint32_t frame_gen;
-    double hscale, char_spacing, word_spacing;
+    double tf_size, hscale, char_spacing, word_spacing;
     uint32_t serial;      // tells runs apart when their slots are reused
 };
 
@@ -107,6 +107,15 @@ public:
     virtual void glyphs(const glyph_rec* g, int n) = 0;
     // Bytes shown without a font: each byte's value as a code point, unplaced.
     virtual void bytes(const uint8_t* s, int n) = 0;
+    // The page is done: text still held goes out.
+    virtual void finish() {}
+};
+
+// The ways a page's text can be built (the values of the handle API's
+// modes).
+enum class text_mode : int {
+    raw = 0,    // the placement rule of the exports (text/raw.h)
+    clean = 1,  // content order with rules for real files (text/clean.h)
 };
 
 class raw_builder;  // text/raw.h
@@ -272,6 +281,7 @@ void utf8_emit(buf* out, uint32_t cp);
 // pages share; without it the page has a budget of its own.  ok, or
 // no_memory when memory ran out (for the text, or for a content stream
 // or form, which would otherwise be left out without a word).
-status extract_page(doc_context& c, int index, buf* text, work_budget* w = nullptr);
+status extract_page(doc_context& c, int index, buf* text, work_budget* w = nullptr,
+                    text_mode mode = text_mode::raw);
 
 }  // namespace pdftext

@@ -60,7 +60,8 @@
     X(pdftext_init) X(pdftext_cleanup) X(pdftext_last_error) X(pdftext_page_count) X(pdftext_extract_page)     \
     X(pdftext_extract_all) X(pdftext_to_file) X(pdftext_search) X(pdftext_version) X(pdftext_open)             \
     X(pdftext_open_memory) X(pdftext_close) X(pdftext_doc_page_count) X(pdftext_doc_page_text)                 \
-    X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_free)
+    X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
+    X(pdftext_doc_search_mode) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -488,7 +489,31 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
         snprintf(k, sizeof k, "%s %s search %.60s", path, how, ph[i].label);
         record_doc_search(k, count, hits, &unset);
         record_error(k);
+        hits = &unset;
+        count = api.pdftext_doc_search_mode(doc, ph[i].text, PDFTEXT_MODE_CLEAN, 0, &hits);
+        snprintf(k, sizeof k, "%s %s clean search %.60s", path, how, ph[i].label);
+        record_doc_search(k, count, hits, &unset);
+        record_error(k);
     }
+
+    /* Clean text: the Linux build's answers, page by page and whole. */
+    for (i = 1; i <= pages; i++) {
+        text = api.pdftext_doc_page_text_mode(doc, i, PDFTEXT_MODE_CLEAN, 0, &len);
+        snprintf(k, sizeof k, "%s %s clean page %d", path, how, i);
+        record_block(k, text, text ? len : 0);
+        record_error(k);
+        api.pdftext_free(text);
+    }
+    text = api.pdftext_doc_text_mode(doc, PDFTEXT_MODE_CLEAN, 0, &len);
+    snprintf(k, sizeof k, "%s %s clean text", path, how);
+    record_block(k, text, text ? len : 0);
+    record_error(k);
+    api.pdftext_free(text);
+    text = api.pdftext_doc_page_text_mode(doc, 1, 7, 0, &len);
+    snprintf(k, sizeof k, "%s %s mode 7", path, how);
+    record_text(k, text);
+    record_error(k);
+    api.pdftext_free(text);
     api.pdftext_close(doc);
 }
 

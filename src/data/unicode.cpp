@@ -1,0 +1,91 @@
+// Character properties looked up in the tables of unicode_tab.cpp: binary
+// searches over sorted arrays, with the common cases answered first.
+
+#include <cstddef>
+
+#include "data/tables.h"
+
+namespace pdftext {
+
+namespace {
+
+constexpr uint32_t MAX_CP = 0x10FFFF;
+
+uint32_t range_first(uint64_t e) { return static_cast<uint32_t>(e >> 32); }
+uint32_t range_last(uint64_t e) { return static_cast<uint32_t>(e >> 8) & 0xFFFFFF; }
+uint8_t range_value(uint64_t e) { return static_cast<uint8_t>(e & 0xFF); }
+
+// The value of the range of tab that holds cp, or 0 when none does.
+template <size_t N>
+uint8_t range_lookup(const uint64_t (&tab)[N], uint32_t cp) {
+    size_t lo = 0, hi = N;  // the first entry starting after cp is in [lo, hi]
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (range_first(tab[mid]) <= cp)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return 0;
+    uint64_t e = tab[lo - 1];
+    return cp <= range_last(e) ? range_value(e) : 0;
+}
+
+}  // namespace
+
+bidi_class bidi_of(uint32_t cp) {
+    if (cp < 0x80) return bidi_ascii[cp];
+    // BIDI_L is 0, the value of code points in no range.
+    return static_cast<bidi_class>(range_lookup(bidi_ranges, cp));
+}
+
+uint8_t combining_class(uint32_t cp) {
+    static_assert(CCC_RANGE_COUNT > 0, "the fast path reads the first range");
+    // Everything below the first range (U+0300) is class 0.
+    if (cp < range_first(ccc_ranges[0])) return 0;
+    return range_lookup(ccc_ranges, cp);
+}
+
+uint32_t compose_pair(uint32_t base, uint32_t mark) {
+    // Larger values would spill out of their 21 bits of the key.
+    if (base > MAX_CP || mark > MAX_CP) return 0;
+    const uint64_t key = uint64_t{base} << 21 | mark;
+    int lo = 0, hi = COMPOSE_COUNT;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        uint64_t k = compose_tab[mid] >> 21;
+        if (k == key) return static_cast<uint32_t>(compose_tab[mid] & 0x1FFFFF);
+        if (k < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return 0;
+}
+
+uint32_t accent_mark(uint32_t cp) {
+    if (cp > 0xFFFF) return 0;
+    int lo = 0, hi = ACCENT_COUNT;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (accent_tab[mid].accent == cp) return accent_tab[mid].mark;
+        if (accent_tab[mid].accent < cp)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return 0;
+}
+
+int ligature_letters(uint32_t cp, uint32_t out[3]) {
+    if (cp < 0xFB00 || cp - 0xFB00 >= static_cast<uint32_t>(LIGATURE_COUNT)) return 0;
+    const uint16_t* letters = ligature_tab[cp - 0xFB00];
+    int n = 0;
+    while (n < 3 && letters[n] != 0) {
+        out[n] = letters[n];
+        n++;
+    }
+    return n;
+}
+
+}  // namespace pdftext

@@ -1,0 +1,358 @@
+// The clean text builder (text/clean.h).  Glyphs arrive in content order
+// with their places in device space; each is measured along and across
+// its own baseline against the line being gathered.  A line is written
+// out when the next glyph leaves it, after its right-to-left runs are put
+// in logical order.
+#include "text/clean.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/tables.h"
+
+namespace pdftext {
+
+namespace {
+
+// A gap along the baseline wider than this share of the smaller of the
+// two glyphs' ems is a word space.  Kerning and Skia's or HarfBuzz's
+// fractional placement stay well below it (under 0.1 em); the narrowest
+// justified word spaces of TeX (0.22 em) and of office programs stay
+// above it.
+constexpr double SPACE_GAP = 0.12;
+// The same for a glyph drawn to the left of the one before it (right-to-
+// left text in logical order).  LuaTeX with HarfBuzz leaves up to 0.12 em
+// between Hebrew letters of one word, against word spaces of a quarter em
+// and more in the fonts of those scripts.
+constexpr double SPACE_GAP_LEFTWARD = 0.2;
+// Character spacing below this many ems is letter spacing (see glyph).
+constexpr double TRACKING = 0.2;
+// A glyph below the line's baseline by up to this share of the larger
+// size stays on the line: TeX lowers subscripts by 0.15 to 0.25 em and
+// the E of its logo by 0.22 em, while the next line of a heading's size
+// or of the text's own is at least 0.4 em below.
+constexpr double BELOW = 0.3;
+// Above it by up to this share: superscripts rise by up to 0.45 em.
+constexpr double ABOVE = 0.5;
+// A move back to the left of more than this many ems starts a new line
+// even at the same height (a table's next cell drawn under the last, text
+// drawn out of order).  Accents drawn before their letter and kerns move
+// back by less.
+constexpr double BACK = 1.0;
+// A vertical step larger than this many lines leaves a blank line; a line
+// is the step between the last two lines, or 1.2 of the size at first.
+constexpr double BLANK = 1.5;
+constexpr double FIRST_PITCH = 1.2;
+// The glyph that moves the baseline by more than this share of the size
+// sets a new baseline for the line when it is larger than the line's.
+constexpr double BIGGER = 1.1;
+
+// Bidi classes of a line while it is resolved (the low four bits), and the
+// direction of the nearest resolved neighbour seen (bits 4-5) on the way.
+enum : uint8_t { D_L, D_R, D_NUM, D_NEUTRAL, D_SEP, D_MARK, D_NUM_R, D_NUM_L };
+enum : uint8_t { SEEN_NONE = 0, SEEN_L = 0x10, SEEN_R = 0x20 };
+
+inline uint8_t seen_of(uint8_t t) {
+    t &= 0x0F;
+    if (t == D_L || t == D_NUM_L) return SEEN_L;
+    if (t == D_R || t == D_NUM_R) return SEEN_R;
+    return SEEN_NONE;
+}
+
+void reverse_runs(uint32_t* cps, uint8_t* lv, int n, uint8_t level) {
+    for (int i = 0; i < n;) {
+        if (lv[i] < level) {
+            i++;
+            continue;
+        }
+        int j = i;
+        while (j < n && lv[j] >= level) j++;
+        for (int a = i, b = j - 1; a < b; a++, b--) {
+            uint32_t c = cps[a];
+            cps[a] = cps[b];
+            cps[b] = c;
+            uint8_t l = lv[a];
+            lv[a] = lv[b];
+            lv[b] = l;
+        }
+        i = j;
+    }
+}
+
+}  // namespace
+
+// The line's direction is that of the majority of its strong letters.
+// Each character gets the level the bidirectional algorithm would give it
+// in logical order (1 for right-to-left letters, 2 for left-to-right runs
+// and numbers inside right-to-left text, 0 for left-to-right text of a
+// left-to-right line), judged from its visual neighbours: a number next
+// to a right-to-left letter is a number of that run; a neutral character
+// takes the direction its two neighbours share, else the line's.  The
+// reordering of the algorithm (reverse runs of level 2 and above, then of
+// 1 and above) is undone by the same reversals in the other order.
+// Brackets are not mirrored: their code points are those the producer
+// mapped, already logical in the files seen.
+void bidi_logical(uint32_t* cps, int n, uint8_t* lv) {
+    int nl = 0, nr = 0;
+    for (int i = 0; i < n; i++) {
+        switch (bidi_of(cps[i])) {
+            case BIDI_L: lv[i] = D_L; nl++; break;
+            case BIDI_R: lv[i] = D_R; nr++; break;
+            case BIDI_EN:
+            case BIDI_AN: lv[i] = D_NUM; break;
+            case BIDI_SEP: lv[i] = D_SEP; break;
+            case BIDI_NSM: lv[i] = D_MARK; break;
+            default: lv[i] = D_NEUTRAL; break;
+        }
+    }
+    if (nr == 0) return;
+    const bool rtl = nr > nl;
+    // A separator between digits is part of the number; a mark takes the
+    // class of what it is drawn on.
+    for (int i = 0; i < n; i++) {
+        if (lv[i] == D_SEP) lv[i] = i > 0 && lv[i - 1] == D_NUM && i + 1 < n && lv[i + 1] == D_NUM ? D_NUM : D_NEUTRAL;
+        else if (lv[i] == D_MARK) lv[i] = i > 0 ? lv[i - 1] : (uint8_t)D_NEUTRAL;
+    }
+    // Numbers: the nearest strong letters on either side.
+    uint8_t seen = SEEN_NONE;
+    for (int i = 0; i < n; i++) {
+        if (lv[i] == D_L || lv[i] == D_R) seen = seen_of(lv[i]);
+        else if (lv[i] == D_NUM) lv[i] = (uint8_t)(D_NUM | seen);
+    }
+    seen = SEEN_NONE;
+    for (int i = n - 1; i >= 0; i--) {
+        uint8_t t = lv[i] & 0x0F;
+        if (t == D_L || t == D_R) {
+            seen = seen_of(t);
+        } else if (t == D_NUM) {
+            uint8_t left = lv[i] & 0x30;
+            bool r = left == SEEN_R || seen == SEEN_R || (left == SEEN_NONE && seen == SEEN_NONE && rtl);
+            lv[i] = r ? D_NUM_R : D_NUM_L;
+        }
+    }
+    // Neutrals: the nearest resolved neighbours on either side.
+    seen = SEEN_NONE;
+    for (int i = 0; i < n; i++) {
+        if (lv[i] == D_NEUTRAL) lv[i] = (uint8_t)(D_NEUTRAL | seen);
+        else seen = seen_of(lv[i]);
+    }
+    seen = SEEN_NONE;
+    for (int i = n - 1; i >= 0; i--) {
+        uint8_t t = lv[i] & 0x0F;
+        if (t != D_NEUTRAL) {
+            seen = seen_of(t);
+            continue;
+        }
+        uint8_t left = lv[i] & 0x30;
+        bool r = left == seen && left != SEEN_NONE ? left == SEEN_R : rtl;
+        lv[i] = r ? D_R : D_L;
+    }
+    const uint8_t ltr_level = rtl ? 2 : 0;
+    for (int i = 0; i < n; i++) {
+        uint8_t t = lv[i];
+        lv[i] = t == D_R ? 1 : t == D_NUM_R ? 2 : ltr_level;
+    }
+    reverse_runs(cps, lv, n, 1);
+    reverse_runs(cps, lv, n, 2);
+}
+
+bool clean_builder::grow() {
+    if (outcome_ != status::ok) return false;
+    int cap = cap_ ? cap_ * 2 : 256;
+    // A line longer than a page's text may be is cut there anyway.
+    if ((uint64_t)cap * 4 > TEXT_LIMIT) {
+        outcome_ = status::cut_short;
+        return false;
+    }
+    uint32_t* l = (uint32_t*)realloc(line_.get(), (size_t)cap * sizeof(uint32_t));
+    if (l) {
+        line_.release();
+        line_.reset(l);
+    }
+    uint8_t* v = (uint8_t*)realloc(levels_.get(), (size_t)cap);
+    if (v) {
+        levels_.release();
+        levels_.reset(v);
+    }
+    if (!l || !v) {
+        outcome_ = status::no_memory;
+        return false;
+    }
+    cap_ = cap;
+    return true;
+}
+
+void clean_builder::push(uint32_t cp) {
+    if (cp == ' ') {
+        space();
+        return;
+    }
+    if (cp >= 0xFB00 && cp <= 0xFB06) {
+        uint32_t letters[3];
+        int k = ligature_letters(cp, letters);
+        if (k > 0) {
+            for (int i = 0; i < k && i < 3; i++) push(letters[i]);
+            return;
+        }
+    }
+    if (cp == 0 || is_ctrl(cp)) return;
+    if (len_ == cap_ && !grow()) return;
+    if (cp >= 0x590) rtl_ = 1;
+    line_[len_++] = cp;
+}
+
+void clean_builder::space() {
+    if (len_ > 0 && line_[len_ - 1] != ' ' && (len_ < cap_ || grow())) line_[len_++] = ' ';
+}
+
+void clean_builder::push_text(const glyph_rec& g) {
+    for (int k = 0; k < g.n; k++) push((uint32_t)g.cps[k]);
+}
+
+// A combining mark on the last letter of the line: composed with it when
+// Unicode has the composite (NFC), else after it.  An accent above a
+// dotless i or j (TeX draws accents over them) goes on i or j.
+void clean_builder::add_mark(uint32_t mark) {
+    if (len_ > 0 && line_[len_ - 1] != ' ') {
+        uint32_t& b = line_[len_ - 1];
+        if ((b == 0x131 || b == 0x237) && combining_class(mark) == 230) b = b == 0x131 ? 'i' : 'j';
+        if (uint32_t c = compose_pair(b, mark)) {
+            b = c;
+            return;
+        }
+    }
+    push(mark);
+}
+
+bool clean_builder::same_line(double along, double across, double size, double em, const glyph_run& r) const {
+    if (std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3) return false;
+    const double big = size > size_ ? size : size_;
+    const double d = across - base_;
+    if (!(d >= -BELOW * big && d <= ABOVE * big)) return false;
+    // Text drawn right to left in logical order moves left glyph by glyph.
+    const double e = em > prev_em_ ? em : prev_em_;
+    return !(along < prev_ - BACK * e && back_ <= fwd_);
+}
+
+// Writes the gathered line: trailing spaces dropped, right-to-left runs
+// turned to logical order when the line was drawn left to right, a line
+// feed before it (two after a wide gap) unless it is the page's first.
+void clean_builder::end_line(double step, double size) {
+    while (len_ > 0 && line_[len_ - 1] == ' ') len_--;
+    if (len_ > 0) {
+        if (rtl_ && fwd_ >= back_) bidi_logical(line_.get(), len_, levels_.get());
+        if (wrote_) text_put(out_, blank_ ? "\n\n" : "\n", blank_ ? 2 : 1);
+        for (int i = 0; i < len_; i++) {
+            uint32_t c = line_[i];
+            if (c < 0x80) {
+                if (out_->len <= TEXT_LIMIT - 1) buf_byte(out_, (uint8_t)c);
+            } else {
+                utf8_emit(out_, c);
+            }
+        }
+        wrote_ = true;
+    }
+    // The step to the next line decides whether a blank line goes before
+    // it; a step of up to three sizes is the pitch of lines from then on.
+    const double big = size > size_ ? size : size_;
+    const double pitch = pitch_ > 0 ? pitch_ : FIRST_PITCH * big;
+    if (len_ > 0) blank_ = step > BLANK * pitch;
+    if (step > 0.5 * big && step <= 3 * big) pitch_ = step;
+    len_ = 0;
+    rtl_ = 0;
+    fwd_ = back_ = 0;
+    prev_at_ = -1;
+    acc_at_ = -1;
+    in_line_ = false;
+}
+
+void clean_builder::glyph(const glyph_rec& g) {
+    const glyph_run& r = *g.run;
+    const double h = r.hscale > 1e-6 ? r.hscale : 1.0;
+    double fs = r.font_size > 0 ? r.font_size : 10.0;
+    const double em = fs * r.sx * h;
+    const double size = fs * r.sy;
+    const double along = g.x * r.ux + g.y * r.uy;
+    const double across = g.y * r.ux - g.x * r.uy;
+    // Character spacing (Tc) of up to TRACKING ems is letter spacing: the
+    // gap after the glyph starts where the pen went.  Wider, it is how
+    // Ghostscript writes a word space ("(ey)" with Tc 0.25 em for "e y"),
+    // and the gap starts at the glyph's end.
+    const double tc = r.char_extra > 0 && r.char_extra < TRACKING * em ? r.char_extra : 0.0;
+    const double end = along + g.adv + g.word_extra + tc;
+
+    bool spaced = false;
+    if (in_line_ && !same_line(along, across, size, em, r)) {
+        const bool turned = std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3;
+        end_line(turned ? 0.0 : std::fabs(g.y * lux_ - g.x * luy_ - base_), size);
+    }
+    if (!in_line_) {
+        in_line_ = true;
+        lux_ = r.ux;
+        luy_ = r.uy;
+        base_ = across;
+        size_ = size;
+    } else {
+        // Along the baseline: a gap after the previous glyph, or before it
+        // when this one was drawn to its left.
+        const double gap = along >= prev_ ? along - prev_end_ : prev_ - (along + g.adv);
+        const double e = em < prev_em_ ? em : prev_em_;
+        if (gap > (along >= prev_ ? SPACE_GAP : SPACE_GAP_LEFTWARD) * e) {
+            space();
+            spaced = true;
+        }
+        if (along > prev_ + 0.01 * em) fwd_++;
+        else if (along < prev_ - 0.01 * em) back_++;
+        if (size > BIGGER * size_) {
+            base_ = across;
+            size_ = size;
+        }
+    }
+
+    uint32_t mark = 0;
+    if (g.n == 1) {
+        uint32_t c = (uint32_t)g.cps[0];
+        mark = accent_mark(c);
+        if (!mark && c >= 0x300 && combining_class(c)) mark = c;
+    }
+    const double mid = along + 0.5 * g.adv;
+    if (mark && !spaced && prev_at_ >= 0 && prev_at_ < len_ && mid >= prev_ && mid <= prev_end_) {
+        // Over or under the glyph before it.
+        add_mark(mark);
+        if (end > prev_end_) prev_end_ = end;
+        acc_at_ = -1;
+        return;
+    }
+    const int at = len_;
+    if (acc_at_ >= 0 && acc_at_ == len_ - 1 && !spaced && !mark && acc_mid_ >= along && acc_mid_ <= along + g.adv) {
+        // The accent drawn just before went over this letter.
+        len_--;
+        push_text(g);
+        add_mark(acc_mark_);
+        acc_at_ = -1;
+    } else {
+        push_text(g);
+        acc_at_ = mark && len_ == at + 1 ? at : -1;
+        acc_mark_ = mark;
+        acc_mid_ = mid;
+    }
+    prev_ = along;
+    prev_end_ = end;
+    prev_em_ = em;
+    prev_at_ = at;
+}
+
+void clean_builder::glyphs(const glyph_rec* g, int n) {
+    for (int i = 0; i < n; i++)
+        if (g[i].kind == GLYPH) glyph(g[i]);
+}
+
+// Bytes shown without a font join the line unplaced.
+void clean_builder::bytes(const uint8_t* s, int n) {
+    for (int i = 0; i < n; i++) push(s[i]);
+}
+
+void clean_builder::finish() { end_line(0.0, 0.0); }
+
+}  // namespace pdftext

@@ -1,0 +1,155 @@
+// The clean text builder: glyph records in, text out.  Each row gives the
+// glyphs as a producer would place them and the text the rules give.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "text/clean.h"
+
+using namespace pdftext;
+
+namespace {
+
+// One glyph: its text (UTF-8), origin, advance, and the run's size, row
+// scale and character spacing (in device space).
+struct gl {
+    const char* text;
+    double x, y, adv;
+    double size = 10, sx = 1, tc = 0;
+};
+
+// Glyphs of `s`, one per character, 0.5 em wide, from x on baseline y.
+std::vector<gl> word(const char* s, double x, double y, double size = 10) {
+    std::vector<gl> out;
+    for (const char* p = s; *p; p++) {
+        out.push_back({p, x, y, 0.5 * size, size});  // the glyph's text is the byte at p
+        x += 0.5 * size;
+    }
+    return out;
+}
+
+std::vector<gl> cat(std::initializer_list<std::vector<gl>> parts) {
+    std::vector<gl> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The code points of s: its first byte alone (word()'s glyphs point into
+// a word), or all of its UTF-8.
+std::vector<int32_t> cps_of(const char* s, bool one_byte) {
+    std::vector<int32_t> cps;
+    const unsigned char* p = (const unsigned char*)s;
+    if (one_byte) return {(int32_t)*p};
+    while (*p) {
+        uint32_t c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+        while (more-- > 0 && *p) c = c << 6 | (*p++ & 0x3F);
+        cps.push_back((int32_t)c);
+    }
+    return cps;
+}
+
+std::string clean_text(const std::vector<gl>& glyphs, bool words_are_bytes) {
+    buf out;
+    clean_builder b(&out);
+    std::deque<glyph_run> runs;
+    std::deque<std::vector<int32_t>> texts;
+    for (const gl& g : glyphs) {
+        glyph_run r{};
+        r.font_size = g.size;
+        r.sx = g.sx;
+        r.sy = g.sx;
+        r.ux = 1;
+        r.axis = true;
+        r.char_extra = g.tc;
+        runs.push_back(r);
+        texts.push_back(cps_of(g.text, words_are_bytes));
+        glyph_rec rec{};
+        rec.kind = GLYPH;
+        rec.run = &runs.back();
+        rec.x = g.x;
+        rec.y = g.y;
+        rec.adv = g.adv;
+        rec.cps = texts.back().data();
+        rec.n = (int)texts.back().size();
+        b.glyphs(&rec, 1);
+    }
+    b.finish();
+    return out.data ? std::string((const char*)out.data, (size_t)out.len) : "";
+}
+
+}  // namespace
+
+// Glyphs placed one by one (each row's glyph texts are single characters).
+TEST(CleanBuilder, PlacedGlyphs) {
+    struct row {
+        std::vector<gl> glyphs;
+        std::string want;
+        const char* why;
+    };
+    const row rows[] = {
+        {{{"a", 0, 0, 5}, {"b", 5, 0, 5}, {" ", 10, 0, 2.5}, {"c", 15, 0, 5}}, "ab c",
+         "an explicit space and a gap after it make one space"},
+        {{{"a", 0, 0, 5}, {"b", 6, 0, 5}}, "ab", "a gap of 0.1 em is kerning"},
+        {{{"a", 0, 0, 5}, {"b", 6.5, 0, 5}}, "a b", "a gap of 0.15 em is a word space"},
+        {{{"a", 0, 0, 5}, {"b", 45, 0, 5}}, "a b", "a wide gap is still one space"},
+        {{{"e", 0, 0, 5, 11, 1, 2.75}, {"y", 7.75, 0, 5, 11, 1, 2.75}}, "e y",
+         "character spacing of 0.25 em is a word space (Ghostscript)"},
+        {{{"a", 0, 0, 5, 10, 1, 1}, {"b", 6, 0, 5, 10, 1, 1}, {"c", 12, 0, 5, 10, 1, 1}}, "abc",
+         "character spacing of 0.1 em is letter spacing"},
+        {{{"a", 0, 0, 6, 1, 12}, {"b", 6.6, 0, 6, 1, 12}, {"c", 18, 0, 6, 1, 12}}, "ab c",
+         "1 Tf in a text matrix scaled by 12: measured in device space, not as size 10"},
+        {{{"x", 0, 100, 5}, {"1", 5, 98, 3.5, 7}, {"=", 12, 100, 5}}, "x1 =",
+         "a subscript stays on its line"},
+        {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}}, "x2", "a superscript stays on its line"},
+        {{{"T", 0, 100, 6}, {"E", 4.5, 97.85, 6}, {"X", 9, 100, 7}}, "TEX",
+         "the TeX logo's lowered E"},
+        {{{"a", 0, 100, 5}, {"b", 0, 88, 5}}, "a\nb", "the next line"},
+        {{{"a", 0, 100, 5}, {"b", 0, 88, 5}, {"c", 0, 58, 5}}, "a\nb\n\nc",
+         "a step of 2.5 lines leaves a blank line"},
+        {{{"a", 50, 100, 5}, {"b", 55, 100, 5}, {"c", 20, 100, 5}}, "ab\nc",
+         "a move back left by 3 em at the same height starts a line"},
+        {{{"\xEF\xAC\x83", 0, 0, 8}, {"c", 8, 0, 4}}, "ffic", "the ligature U+FB03 as its letters"},
+        {{{"\xC2\xB4", 1, 2, 3}, {"e", 0, 0, 5}}, "\xC3\xA9", "an acute drawn before its e: é"},
+        {{{"e", 0, 0, 5}, {"\xC2\xA8", 1, 0, 3}}, "\xC3\xAB", "a diaeresis drawn after its e: ë"},
+        {{{"p", 0, 0, 5}, {"\xCB\x87", 6, 0, 3}, {"r", 5, 0, 4}, {"\xC4\xB1", 9, 0, 3}, {"\xC2\xB4", 9, 0, 3}},
+         "p\xC5\x99\xC3\xAD", "TeX's caron over r and acute over a dotless i: pří"},
+        {{{"e", 0, 0, 5}, {"\xCC\x81", 1, 0, 0}}, "\xC3\xA9", "a combining acute composes (NFC)"},
+        {{{"l", 0, 0, 3}, {"\xC2\xB4", 3.2, 0, 3}}, "l\xC2\xB4", "an accent beside a letter stays"},
+        // Hebrew drawn left to right: the word comes out in logical order,
+        // the number left to right.
+        {{{"1", 0, 0, 5}, {"2", 5, 0, 5}, {" ", 10, 0, 3}, {"\xD7\x9D", 13, 0, 5}, {"\xD7\x95", 18, 0, 3},
+          {"\xD7\x9C", 21, 0, 5}, {"\xD7\xA9", 26, 0, 6}},
+         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", "a right-to-left line with a number"},
+        {{{"s", 0, 0, 5}, {"e", 5, 0, 5}, {"e", 10, 0, 5}, {" ", 15, 0, 3}, {"\xD7\x91", 18, 0, 5},
+          {"\xD7\x90", 23, 0, 5}, {" ", 28, 0, 3}, {"o", 31, 0, 5}, {"k", 36, 0, 5}},
+         "see \xD7\x90\xD7\x91 ok", "a Hebrew word in a left-to-right line"},
+        {{{"\xD7\xA9", 20, 0, 6}, {"\xD7\x9C", 15, 0, 5}, {"\xD7\x95", 12, 0, 3}, {"\xD7\x9D", 7, 0, 5}},
+         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "drawn right to left already: content order kept"},
+    };
+    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, false), r.want) << r.why;
+}
+
+// Whole words, 0.5 em a glyph, where only the positions of words matter.
+TEST(CleanBuilder, Words) {
+    struct row {
+        std::vector<gl> glyphs;
+        std::string want;
+        const char* why;
+    };
+    const row rows[] = {
+        {cat({word("one", 0, 700), word("two", 18, 700)}), "one two", "3 pt apart at 10 pt"},
+        {cat({word("one", 0, 700), word("two", 0, 686), word("three", 0, 672)}), "one\ntwo\nthree",
+         "lines 1.4 sizes apart"},
+        {cat({word("left", 0, 700), word("right", 300, 700), word("next", 0, 686)}), "left right\nnext",
+         "two columns on one baseline, one space between"},
+        {cat({word("Title", 0, 700, 20), word("body", 0, 680)}), "Title\nbody",
+         "body text 2 sizes of its own below a 20 pt heading"},
+        {cat({word("a", 0, 700), word("b", 0, 686), word("c", 0, 600)}), "a\nb\n\nc",
+         "a wide gap after a pitch of 14 pt"},
+    };
+    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, true), r.want) << r.why;
+}
