@@ -129,8 +129,21 @@ TEST(CleanBuilder, PlacedGlyphs) {
          "see \xD7\x90\xD7\x91 ok", "a Hebrew word in a left-to-right line"},
         {{{"\xD7\xA9", 20, 0, 6}, {"\xD7\x9C", 15, 0, 5}, {"\xD7\x95", 12, 0, 3}, {"\xD7\x9D", 7, 0, 5}},
          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "drawn right to left already: content order kept"},
+        // LibreOffice: the Hebrew run "אב גד" first, then "12" and "." in
+        // runs of their own further left, on the same baseline.
+        {{{"\xD7\x93", 40, 0, 5}, {"\xD7\x92", 45, 0, 5}, {" ", 50, 0, 3}, {"\xD7\x91", 53, 0, 5},
+          {"\xD7\x90", 58, 0, 5}, {"1", 20, 0, 5}, {"2", 25, 0, 5}, {".", 17, 0, 3}},
+         "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93 12.", "right-to-left runs drawn one left of the other"},
+        {{{"a", 40, 0, 5}, {"b", 0, 0, 5}}, "a\nb", "without right-to-left letters a run further left is a line"},
+        // Arabic drawn left to right: the damma (U+064F) after its noon.
+        {{{"\xD8\xB1", 0, 0, 4}, {"\xD8\xB4", 4, 0, 6}, {"\xD9\x86", 10, 0, 5}, {"\xD9\x8F", 11, 0, 0}},
+         "\xD9\x86\xD9\x8F\xD8\xB4\xD8\xB1", "a mark stays after its letter"},
+        // TeX's l-slash: the stroke is code 32, drawn where the l is.
+        {{{"o", 0, 0, 5}, {" ", 5, 0, 3}, {"l", 5, 0, 3}, {"c", 8, 0, 4}}, "o\xC5\x82" "c",
+         "a space glyph under the next glyph is the stroke of an l-slash"},
     };
-    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, false), r.want) << r.why;
+    // Every page text ends with a line feed.
+    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, false), r.want + "\n") << r.why;
 }
 
 // Whole words, 0.5 em a glyph, where only the positions of words matter.
@@ -151,5 +164,5 @@ TEST(CleanBuilder, Words) {
         {cat({word("a", 0, 700), word("b", 0, 686), word("c", 0, 600)}), "a\nb\n\nc",
          "a wide gap after a pitch of 14 pt"},
     };
-    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, true), r.want) << r.why;
+    for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, true), r.want + "\n") << r.why;
 }

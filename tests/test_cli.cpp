@@ -76,13 +76,16 @@ TEST(Cli, SingleFile) {
     cb.obj(3, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
     std::string cyc = d.put("cycle.pdf", cb.finish());
     struct { std::string args; int code; std::string out; std::string err; const char* why; } cases[] = {
-        {f, 0, "one\ftwo\fthree", "", "all pages to stdout"},
-        {f + " -", 0, "one\ftwo\fthree", "", "OUT - is stdout"},
-        {"-f 2 " + f, 0, "two\fthree", "", "from page 2"},
-        {"-l 2 " + f, 0, "one\ftwo", "", "up to page 2"},
-        {"-f 2 -l 9 " + f, 0, "two\fthree", "", "a last page past the end is the end"},
-        {"-nopgbrk " + f, 0, "onetwothree", "", "no form feeds"},
-        {"-p 2 " + f, 0, "two", "", "one page"},
+        // Clean text: every page's text ends with a line feed.
+        {f, 0, "one\n\ftwo\n\fthree\n", "", "all pages to stdout"},
+        {f + " -", 0, "one\n\ftwo\n\fthree\n", "", "OUT - is stdout"},
+        {"-f 2 " + f, 0, "two\n\fthree\n", "", "from page 2"},
+        {"-l 2 " + f, 0, "one\n\ftwo\n", "", "up to page 2"},
+        {"-f 2 -l 9 " + f, 0, "two\n\fthree\n", "", "a last page past the end is the end"},
+        {"-nopgbrk " + f, 0, "one\ntwo\nthree\n", "", "no form feeds"},
+        {"-p 2 " + f, 0, "two\n", "", "one page"},
+        {"-raw " + f, 0, "one\ftwo\fthree", "", "the exports' text"},
+        {"-raw -nopgbrk " + f, 0, "onetwothree", "", "the exports' text without form feeds"},
         {"-p 4 " + f, 99, "", "pdftext: page 4 out of range (document has 3 pages)\n", "page out of range"},
         {"-f 3 -l 2 " + f, 99, "", "pdftext: wrong page range: the first page (3) comes after the last page (2)\n",
          "first after last"},
@@ -152,7 +155,7 @@ TEST(Cli, SecondNameIsNeverAnInputTakenForOut) {
         {"a.pdf plain.out", {{"plain.out", "alpha"}}, "a new name is OUT"},
     };
     for (auto& cs : cases) {
-        run_result r = run(cs.args, d.path);
+        run_result r = run("-raw " + cs.args, d.path);
         EXPECT_EQ(r.code, 0) << cs.why << ": " << r.err;
         for (auto& f : cs.files) EXPECT_EQ(slurp(d.path + "/" + f.first), f.second) << cs.why;
     }

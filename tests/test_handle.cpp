@@ -321,10 +321,10 @@ TEST(Handle, TextModes) {
     EXPECT_EQ(std::string(raw.get(), len), page_of(d.get(), 1, &ok));
     owned clean(pdftext_doc_page_text_mode(d.get(), 1, PDFTEXT_MODE_CLEAN, 0, &len));
     ASSERT_TRUE(clean);
-    EXPECT_EQ(std::string(clean.get(), len), "official x");
+    EXPECT_EQ(std::string(clean.get(), len), "official x\n");
     owned all(pdftext_doc_text_mode(d.get(), PDFTEXT_MODE_CLEAN, 0, &len));
     ASSERT_TRUE(all);
-    EXPECT_EQ(std::string(all.get(), len), "official x");
+    EXPECT_EQ(std::string(all.get(), len), "official x\n");
 
     int* pages = nullptr;
     EXPECT_EQ(pdftext_doc_search_mode(d.get(), "official", PDFTEXT_MODE_RAW, 0, &pages), 0);

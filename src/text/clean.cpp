@@ -5,6 +5,7 @@
 // in logical order.
 #include "text/clean.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -153,8 +154,31 @@ void bidi_logical(uint32_t* cps, int n, uint8_t* lv) {
         uint8_t t = lv[i];
         lv[i] = t == D_R ? 1 : t == D_NUM_R ? 2 : ltr_level;
     }
+    // A letter and the marks drawn after it on the page stay in that order
+    // in logical order: turned round here, the run's reversal puts them back.
+    for (int i = 0; i < n; i++) {
+        if (lv[i] != 1) continue;
+        int j = i + 1;
+        while (j < n && lv[j] == 1 && bidi_of(cps[j]) == BIDI_NSM) j++;
+        for (int a = i, b = j - 1; a < b; a++, b--) {
+            uint32_t c = cps[a];
+            cps[a] = cps[b];
+            cps[b] = c;
+        }
+        i = j - 1;
+    }
     reverse_runs(cps, lv, n, 1);
     reverse_runs(cps, lv, n, 2);
+}
+
+// Grows a line array to cap entries, keeping what it holds.
+template <typename T>
+bool more(c_ptr<T[]>* a, int cap) {
+    T* p = (T*)realloc(a->get(), (size_t)cap * sizeof(T));
+    if (!p) return false;
+    a->release();
+    a->reset(p);
+    return true;
 }
 
 bool clean_builder::grow() {
@@ -175,7 +199,9 @@ bool clean_builder::grow() {
         levels_.release();
         levels_.reset(v);
     }
-    if (!l || !v) {
+    bool ok = l && v && more(&xs_, cap) && more(&xe_, cap) && more(&xem_, cap) && more(&idx_, cap) &&
+              more(&tmp_, cap);
+    if (!ok) {
         outcome_ = status::no_memory;
         return false;
     }
@@ -198,12 +224,20 @@ void clean_builder::push(uint32_t cp) {
     }
     if (cp == 0 || is_ctrl(cp)) return;
     if (len_ == cap_ && !grow()) return;
-    if (cp >= 0x590) rtl_ = 1;
+    if (cp >= 0x590 && !rtl_ && bidi_of(cp) == BIDI_R) rtl_ = 1;
+    xs_[len_] = at_x_;
+    xe_[len_] = at_end_;
+    xem_[len_] = at_em_;
     line_[len_++] = cp;
 }
 
 void clean_builder::space() {
-    if (len_ > 0 && line_[len_ - 1] != ' ' && (len_ < cap_ || grow())) line_[len_++] = ' ';
+    if (len_ > 0 && line_[len_ - 1] != ' ' && (len_ < cap_ || grow())) {
+        // Where the gap is, for lines put in order by place.
+        xs_[len_] = xe_[len_] = xe_[len_ - 1];
+        xem_[len_] = at_em_;
+        line_[len_++] = ' ';
+    }
 }
 
 void clean_builder::push_text(const glyph_rec& g) {
@@ -221,24 +255,58 @@ void clean_builder::add_mark(uint32_t mark) {
             b = c;
             return;
         }
+        at_x_ = xs_[len_ - 1];  // stays with its letter when the line is put in order
     }
     push(mark);
 }
 
-bool clean_builder::same_line(double along, double across, double size, double em, const glyph_run& r) const {
-    if (std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3) return false;
+clean_builder::place clean_builder::placed(double along, double across, double size, double em,
+                                           const glyph_run& r) const {
+    if (std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3) return NEW_LINE;
     const double big = size > size_ ? size : size_;
     const double d = across - base_;
-    if (!(d >= -BELOW * big && d <= ABOVE * big)) return false;
+    if (!(d >= -BELOW * big && d <= ABOVE * big)) return NEW_LINE;
     // Text drawn right to left in logical order moves left glyph by glyph.
     const double e = em > prev_em_ ? em : prev_em_;
-    return !(along < prev_ - BACK * e && back_ <= fwd_);
+    if (!(along < prev_ - BACK * e && back_ <= fwd_)) return SAME_LINE;
+    // Further left on a line with right-to-left letters: the runs of a
+    // right-to-left line drawn one by one from the right, each left to
+    // right (LibreOffice puts digits and punctuation of other fonts in
+    // runs of their own, and draws them last).  The line is put in order
+    // by place when it ends.
+    if (rtl_) return JUMP;
+    return NEW_LINE;
+}
+
+// Puts a line of runs drawn out of order in order by place, left to
+// right: its spaces go, and a space stands wherever a gap is wider than a
+// word space.  A glyph's code points keep their order (the sort is stable
+// and they share a place).
+void clean_builder::order_by_place() {
+    int n = 0;
+    for (int i = 0; i < len_; i++)
+        if (line_[i] != ' ') idx_[n++] = i;
+    const double* xs = xs_.get();
+    std::stable_sort(idx_.get(), idx_.get() + n, [xs](int32_t a, int32_t b) { return xs[a] < xs[b]; });
+    int m = 0;
+    for (int k = 0; k < n; k++) {
+        const int i = idx_[k];
+        if (k > 0 && m < cap_) {
+            const int j = idx_[k - 1];
+            const double e = xem_[i] < xem_[j] ? xem_[i] : xem_[j];
+            if (xs_[i] - xe_[j] > SPACE_GAP * e) tmp_[m++] = ' ';
+        }
+        if (m < cap_) tmp_[m++] = line_[i];
+    }
+    memcpy(line_.get(), tmp_.get(), (size_t)m * sizeof(uint32_t));
+    len_ = m;
 }
 
 // Writes the gathered line: trailing spaces dropped, right-to-left runs
 // turned to logical order when the line was drawn left to right, a line
 // feed before it (two after a wide gap) unless it is the page's first.
 void clean_builder::end_line(double step, double size) {
+    if (jumped_ && rtl_) order_by_place();
     while (len_ > 0 && line_[len_ - 1] == ' ') len_--;
     if (len_ > 0) {
         if (rtl_ && fwd_ >= back_) bidi_logical(line_.get(), len_, levels_.get());
@@ -264,6 +332,8 @@ void clean_builder::end_line(double step, double size) {
     fwd_ = back_ = 0;
     prev_at_ = -1;
     acc_at_ = -1;
+    sp_glyph_ = false;
+    jumped_ = false;
     in_line_ = false;
 }
 
@@ -283,7 +353,8 @@ void clean_builder::glyph(const glyph_rec& g) {
     const double end = along + g.adv + g.word_extra + tc;
 
     bool spaced = false;
-    if (in_line_ && !same_line(along, across, size, em, r)) {
+    place p = in_line_ ? placed(along, across, size, em, r) : NEW_LINE;
+    if (in_line_ && p == NEW_LINE) {
         const bool turned = std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3;
         end_line(turned ? 0.0 : std::fabs(g.y * lux_ - g.x * luy_ - base_), size);
     }
@@ -293,6 +364,10 @@ void clean_builder::glyph(const glyph_rec& g) {
         luy_ = r.uy;
         base_ = across;
         size_ = size;
+    } else if (p == JUMP) {
+        jumped_ = true;
+        acc_at_ = -1;
+        sp_glyph_ = false;
     } else {
         // Along the baseline: a gap after the previous glyph, or before it
         // when this one was drawn to its left.
@@ -309,7 +384,37 @@ void clean_builder::glyph(const glyph_rec& g) {
             size_ = size;
         }
     }
+    // Where the glyph's text stands on the line (finite, for the sort).
+    at_x_ = std::isfinite(along) ? along : 0.0;
+    at_end_ = std::isfinite(end) ? end : at_x_;
+    at_em_ = std::isfinite(em) ? em : 0.0;
 
+    // A space glyph that the next glyph is drawn over is no word space:
+    // TeX's OT1 fonts draw the stroke of its l-slash as code 32 over an l.
+    if (sp_glyph_ && along >= sp_at_x_ - 0.05 * em && along < sp_at_x_ + 0.5 * sp_adv_) {
+        if (sp_own_ && len_ > 0 && line_[len_ - 1] == ' ') len_--;
+        if (g.n == 1 && (g.cps[0] == 'l' || g.cps[0] == 'L') && std::fabs(along - sp_at_x_) < 0.3 * em) {
+            static const int32_t slash_l[2] = {0x142, 0x141};
+            glyph_rec l = g;
+            l.cps = &slash_l[g.cps[0] == 'L'];
+            sp_glyph_ = false;
+            glyph_text(l, along, end, em, spaced);
+            return;
+        }
+    }
+    sp_glyph_ = false;
+    if (g.n == 1 && g.cps[0] == ' ') {
+        sp_own_ = len_ == 0 || line_[len_ - 1] != ' ';
+        sp_glyph_ = true;
+        sp_at_x_ = along;
+        sp_adv_ = g.adv;
+    }
+    glyph_text(g, along, end, em, spaced);
+}
+
+// The text of a placed glyph onto the line: an accent joins the letter it
+// is drawn over or under, before or after it.
+void clean_builder::glyph_text(const glyph_rec& g, double along, double end, double em, bool spaced) {
     uint32_t mark = 0;
     if (g.n == 1) {
         uint32_t c = (uint32_t)g.cps[0];
@@ -353,6 +458,10 @@ void clean_builder::bytes(const uint8_t* s, int n) {
     for (int i = 0; i < n; i++) push(s[i]);
 }
 
-void clean_builder::finish() { end_line(0.0, 0.0); }
+// The page's text ends with a line feed, as text files do.
+void clean_builder::finish() {
+    end_line(0.0, 0.0);
+    if (wrote_) text_put(out_, "\n", 1);
+}
 
 }  // namespace pdftext

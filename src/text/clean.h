@@ -21,8 +21,11 @@ public:
     status outcome() const { return outcome_; }
 
 private:
+    enum place { SAME_LINE, JUMP, NEW_LINE };
     void glyph(const glyph_rec& g);
-    bool same_line(double along, double across, double size, double em, const glyph_run& r) const;
+    void glyph_text(const glyph_rec& g, double along, double end, double em, bool spaced);
+    place placed(double along, double across, double size, double em, const glyph_run& r) const;
+    void order_by_place();
     void end_line(double step, double size);
     bool grow();
     void push(uint32_t cp);
@@ -37,8 +40,21 @@ private:
     c_ptr<uint32_t[]> line_;
     int len_ = 0, cap_ = 0;
     c_ptr<uint8_t[]> levels_;  // scratch of the reordering, cap_ entries
-    int rtl_ = 0, ltr_ = 0;    // strong letters of each direction on the line
+    int rtl_ = 0;              // the line has right-to-left letters
     int fwd_ = 0, back_ = 0;   // steps right and left between its glyphs
+    // Each code point's place on the line: where its glyph starts and ends
+    // along the baseline and its em; and scratch for putting a line in
+    // order by place, which lines with runs drawn further left need
+    // (jumped_).  All cap_ entries.
+    c_ptr<double[]> xs_, xe_, xem_;
+    c_ptr<int32_t[]> idx_;
+    c_ptr<uint32_t[]> tmp_;
+    bool jumped_ = false;
+    double at_x_ = 0, at_end_ = 0, at_em_ = 0;  // the place of the glyph being added
+    // The last glyph was a space: where it stood, its advance, and whether
+    // its space is on the line because of it.
+    bool sp_glyph_ = false, sp_own_ = false;
+    double sp_at_x_ = 0, sp_adv_ = 0;
 
     // The line's frame: its baseline direction, the baseline's offset
     // across it, and the size of its largest glyph.
