@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdftext.h"
 #include "text/clean.h"
 
 using namespace pdftext;
@@ -165,4 +166,70 @@ TEST(CleanBuilder, Words) {
          "a wide gap after a pitch of 14 pt"},
     };
     for (const row& r : rows) EXPECT_EQ(clean_text(r.glyphs, true), r.want + "\n") << r.why;
+}
+
+// Small files of real producers (tests/data/clean, made by
+// make_clean_cases.sh).  The texts follow the rules above; where pdftotext
+// differs, the row says how.
+TEST(CleanText, RealFiles) {
+    struct row {
+        const char* file;
+        std::string want;
+        const char* why;
+    };
+    const row rows[] = {
+        {"skia_widths.pdf",
+         "The official ferry left the fjord at 7:45, and its efficient crew\n"
+         "waved to the harbour office while the caf\xC3\xA9 on the quay opened.\n",
+         "Chromium: a Td per glyph at fractional widths under a flipped cm (pdftotext -raw alike)"},
+        {"tf1_scaled_tm.pdf",
+         "Set in a one point font and\nscaled to twelve by the text matrix.\n\n"
+         "A smaller line: nine points, official and final.\n",
+         "1 Tf in a 12 and a 9 point text matrix; the 30 pt step after a pitch of 15 leaves a blank line "
+         "(pdftotext: none)"},
+        {"cm_placed.pdf",
+         "The harbour office kept the ledgers.\nEach line is moved into place by cm.\n"
+         "Then every word of this line gets its own.\n",
+         "lines and words placed by cm (pdftotext -raw alike)"},
+        {"repeated_form.pdf", "Harbour office, ledger page 12.\n\nOFFICIAL COPY OFFICIAL COPY\nOFFICIAL COPY\n",
+         "a form drawn three times, twice on one baseline (pdftotext -raw alike)"},
+        {"rtl_hebrew.pdf",
+         "\xD7\x94\xD7\xA6\xD7\x95\xD7\x95\xD7\xAA \xD7\x9E\xD7\x93\xD7\x93 \xD7\x90\xD7\xAA "
+         "\xD7\x92\xD7\x95\xD7\x91\xD7\x94 \xD7\x94\xD7\x9E\xD7\x99\xD7\x9D \xD7\x91\xD7\xA0\xD7\x94\xD7\xA8 12 "
+         "\xD7\xA4\xD7\xA2\xD7\x9E\xD7\x99\xD7\x9D \xD7\x91\xD7\xA9\xD7\xA0\xD7\xAA 2023.\n"
+         "\xD7\x94\xD7\x93\xD7\x95\xD7\x97 \xD7\x94\xD7\xA1\xD7\x95\xD7\xA4\xD7\x99 "
+         "\xD7\xA4\xD7\x95\xD7\xA8\xD7\xA1\xD7\x9D \xD7\x91\xD7\xA1\xD7\x95\xD7\xA3 "
+         "\xD7\x94\xD7\xA7\xD7\x99\xD7\xA5, \xD7\x90\xD7\x97\xD7\xA8\xD7\x99 "
+         "\xD7\xA2\xD7\x99\xD7\x9B\xD7\x95\xD7\x91 \xD7\x90\xD7\xA8\xD7\x95\xD7\x9A.\n",
+         "LibreOffice: Hebrew, digits and stops in runs drawn right to left, in logical order "
+         "(pdftotext alike, without its embedding marks; -raw keeps visual order)"},
+        // The source's first line; the second shows its zero-width non-joiners
+        // only through /ActualText, which is not read.
+        {"rtl_persian.pdf", "\u06AF\u0631\u0648\u0647 \u0633\u0637\u062D \u0622\u0628 "
+         "\u0631\u0648\u062F\u062E\u0627\u0646\u0647 \u0631\u0627 \u06F1\u06F2 \u0628\u0627\u0631 "
+         "\u062F\u0631 \u0633\u0627\u0644 \u06F1\u06F4\u06F0\u06F2 \u0627\u0646\u062F\u0627\u0632\u0647 "
+         "\u06AF\u0631\u0641\u062A.\n",
+         "Chromium: Persian drawn left to right in presentation forms, in logical order as letters "
+         "(pdftotext alike, with its embedding marks and each number after the word that follows it)"},
+        {"tex_logo_subscripts.pdf", "The TEX and LATEX logos, x1 + y2 = z10 and H2O.\n",
+         "lowered E, raised A, sub- and superscripts on their line (pdftotext -raw breaks lines there)"},
+        {"ligatures_accent.pdf",
+         "official efficient fluff affine\nP\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
+         "k\xC5\xAF\xC5\x88\nna\xC3\xAFve caf\xC3\xA9\n",
+         "OT1: ligature glyphs as letters, accents drawn apart composed (pdftotext: i with a dot left)"},
+    };
+    for (const row& r : rows) {
+        std::string path = std::string(TEST_DATA_DIR) + "/clean/" + r.file;
+        pdftext_doc* d = pdftext_open(path.c_str());
+        ASSERT_NE(d, nullptr) << r.file;
+        size_t len = 0;
+        char* t = pdftext_doc_page_text_mode(d, 1, PDFTEXT_MODE_CLEAN, 0, &len);
+        ASSERT_NE(t, nullptr) << r.file;
+        // Rows of one line hold a page's first line.
+        std::string got(t, len);
+        if (r.want.find('\n') + 1 == r.want.size()) got = got.substr(0, got.find('\n') + 1);
+        EXPECT_EQ(got, r.want) << r.file << ": " << r.why;
+        pdftext_free(t);
+        pdftext_close(d);
+    }
 }

@@ -355,4 +355,18 @@ TEST(UnicodeTables, Lookups) {
         int n = ligature_letters(r.cp, out);
         EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), r.want) << r.why;
     }
+    const lig_row presentation_rows[] = {
+        {0xFEFB, {0x0644, 0x0627}, "lam with alef, isolated"},
+        {0xFB8E, {0x06A9}, "keheh, isolated (Persian)"},
+        {0xFEE3, {0x0645}, "meem, initial"},
+        {0xFB2A, {0x05E9, 0x05C1}, "shin with shin dot: canonical"},
+        {0xFDFA, {}, "a phrase of 18 letters stays as it is"},
+        {0xFEFF, {}, "the byte order mark has no letters"},
+        {0x0627, {}, "a letter itself"},
+    };
+    for (const lig_row& r : presentation_rows) {
+        uint32_t out[4] = {};
+        int n = presentation_letters(r.cp, out);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), r.want) << r.why;
+    }
 }

@@ -522,6 +522,32 @@ def build_ligatures(chars):
     return rows
 
 
+# Presentation forms presentation_letters answers: Hebrew and Arabic
+# (U+FB1D-U+FDFF, U+FE70-U+FEFF), by their decompositions of up to four
+# letters (canonical, or tagged with a position or as a compatibility form).
+PRESENTATION_RANGES = ((0xFB1D, 0xFDFF), (0xFE70, 0xFEFF))
+PRESENTATION_TAGS = ("<initial>", "<medial>", "<final>", "<isolated>", "<compat>")
+PRESENTATION_MAX = 4
+
+
+def build_presentation(chars):
+    """(code point, letters) of the presentation forms, ascending."""
+    rows = []
+    for first, last in PRESENTATION_RANGES:
+        for cp in range(first, last + 1):
+            f = chars.get(cp)
+            d = f[5].split() if f and f[5] else []
+            if d and d[0].startswith("<"):
+                if d[0] not in PRESENTATION_TAGS:
+                    continue
+                d = d[1:]
+            letters = [int(v, 16) for v in d]
+            if not letters or len(letters) > PRESENTATION_MAX or max(letters) > 0xFFFF:
+                continue
+            rows.append((cp, letters))
+    return rows
+
+
 def count_check(name, n):
     # tables.h declares each table with its count; a longer table does not
     # compile, and this catches a shorter one, which would be padded.
@@ -543,6 +569,7 @@ def gen_unicode():
     compose = build_compose(chars, parse_exclusions(raw_excl))
     accents = build_accents(chars)
     ligatures = build_ligatures(chars)
+    presentation = build_presentation(chars)
     enum = [name for name, _ in BIDI_FOLDED]
 
     out = []
@@ -600,6 +627,15 @@ def gen_unicode():
     for cp, letters, name in ligatures:
         cells = ", ".join("0x%04X" % v for v in letters + [0] * (3 - len(letters)))
         out.append("    {%s},  // %04X %s" % (cells, cp, name))
+    out.append("};")
+    out.append("")
+    out.append("// Hebrew and Arabic presentation forms and their letters, 0 after the")
+    out.append("// last, ascending.")
+    out.append(count_check("PRESENTATION_COUNT", len(presentation)))
+    out.append("const uint16_t presentation_tab[][%d] = {" % (PRESENTATION_MAX + 1))
+    for cp, letters in presentation:
+        cells = ", ".join("0x%04X" % v for v in [cp] + letters + [0] * (PRESENTATION_MAX - len(letters)))
+        out.append("    {%s},  // %s" % (cells, chars[cp][1]))
     out.append("};")
     out.append("")
     out.append("}  // namespace pdftext")

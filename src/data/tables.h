@@ -67,6 +67,12 @@ uint32_t accent_mark(uint32_t cp);
 // count; returns 0 for any other code point and leaves out alone.
 int ligature_letters(uint32_t cp, uint32_t out[3]);
 
+// For a Hebrew or Arabic presentation form (U+FB1D-U+FDFF, U+FE70-
+// U+FEFF) whose decomposition has at most four letters, writes them to out
+// (U+FEFB LAM WITH ALEF ISOLATED FORM -> U+0644 U+0627) and returns their
+// count; 0 for any other code point.
+int presentation_letters(uint32_t cp, uint32_t out[4]);
+
 // The tables behind them.  A range entry holds its first code point in
 // bits 32-63, its last in bits 8-31 and its value in bits 0-7.
 constexpr uint64_t unicode_range(uint32_t first, uint32_t last, uint8_t value) {
@@ -87,11 +93,13 @@ constexpr int CCC_RANGE_COUNT = 388;
 constexpr int COMPOSE_COUNT = 941;
 constexpr int ACCENT_COUNT = 28;
 constexpr int LIGATURE_COUNT = 7;
+constexpr int PRESENTATION_COUNT = 764;
 extern const bidi_class bidi_ascii[128];
 extern const uint64_t bidi_ranges[BIDI_RANGE_COUNT];  // not L, ascending
 extern const uint64_t ccc_ranges[CCC_RANGE_COUNT];    // non-zero, ascending
 extern const uint64_t compose_tab[COMPOSE_COUNT];     // ascending
 extern const accent_entry accent_tab[ACCENT_COUNT];   // by accent, ascending
 extern const uint16_t ligature_tab[LIGATURE_COUNT][3];  // U+FB00 on; 0 pads
+extern const uint16_t presentation_tab[PRESENTATION_COUNT][5];  // code point, letters; 0 pads
 
 }  // namespace pdftext

@@ -88,4 +88,24 @@ int ligature_letters(uint32_t cp, uint32_t out[3]) {
     return n;
 }
 
+int presentation_letters(uint32_t cp, uint32_t out[4]) {
+    if (cp < presentation_tab[0][0] || cp > presentation_tab[PRESENTATION_COUNT - 1][0]) return 0;
+    int lo = 0, hi = PRESENTATION_COUNT - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        uint32_t v = presentation_tab[mid][0];
+        if (v == cp) {
+            int n = 0;
+            while (n < 4 && presentation_tab[mid][n + 1] != 0) {
+                out[n] = presentation_tab[mid][n + 1];
+                n++;
+            }
+            return n;
+        }
+        if (v < cp) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return 0;
+}
+
 }  // namespace pdftext

@@ -221,6 +221,13 @@ void clean_builder::push(uint32_t cp) {
             for (int i = 0; i < k && i < 3; i++) push(letters[i]);
             return;
         }
+    } else if (cp >= 0xFB1D && cp <= 0xFEFF) {
+        // Hebrew and Arabic presentation forms (a font's ToUnicode often
+        // maps shaped glyphs to them) as the letters people type and search.
+        uint32_t letters[4];
+        int k = presentation_letters(cp, letters);
+        for (int i = 0; i < k && i < 4; i++) push(letters[i]);
+        if (k > 0) return;
     }
     if (cp == 0 || is_ctrl(cp)) return;
     if (len_ == cap_ && !grow()) return;
