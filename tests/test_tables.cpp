@@ -355,6 +355,13 @@ TEST(UnicodeTables, Lookups) {
         int n = ligature_letters(r.cp, out);
         EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), r.want) << r.why;
     }
+    // The clean builder looks accents up only for ^ ` ~, U+00A8-U+00B8 and
+    // from U+02C6 on.
+    for (uint32_t cp = 0; cp < 0x2C6; cp++) {
+        if (accent_mark(cp)) {
+            EXPECT_TRUE(cp == 0x5E || cp == 0x60 || cp == 0x7E || (cp >= 0xA8 && cp <= 0xB8)) << cp;
+        }
+    }
     const lig_row presentation_rows[] = {
         {0xFEFB, {0x0644, 0x0627}, "lam with alef, isolated"},
         {0xFB8E, {0x06A9}, "keheh, isolated (Persian)"},

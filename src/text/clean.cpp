@@ -61,6 +61,17 @@ inline uint8_t seen_of(uint8_t t) {
     return SEEN_NONE;
 }
 
+// False for every code point that accent_mark answers 0 for below
+// U+02C6 but ^ ` ~ and the Latin-1 accents: letters skip the lookup.
+inline bool maybe_accent(uint32_t c) {
+    if (c < 0x80) return c == 0x5E || c == 0x60 || c == 0x7E;
+    return c >= 0xA8 && (c <= 0xB8 || c >= 0x2C6);
+}
+
+// Printable ASCII that is no accent: the text of most glyphs, which needs
+// none of the checks of glyph_text.
+inline bool plain(int32_t c) { return c > 0x20 && c < 0x7F && c != 0x5E && c != 0x60 && c != 0x7E; }
+
 void reverse_runs(uint32_t* cps, uint8_t* lv, int n, uint8_t level) {
     for (int i = 0; i < n;) {
         if (lv[i] < level) {
@@ -346,18 +357,45 @@ void clean_builder::end_line(double step, double size) {
 
 void clean_builder::glyph(const glyph_rec& g) {
     const glyph_run& r = *g.run;
-    const double h = r.hscale > 1e-6 ? r.hscale : 1.0;
-    double fs = r.font_size > 0 ? r.font_size : 10.0;
-    const double em = fs * r.sx * h;
-    const double size = fs * r.sy;
+    if (r.serial != run_serial_ || !run_known_) {
+        const double h = r.hscale > 1e-6 ? r.hscale : 1.0;
+        const double fs = r.font_size > 0 ? r.font_size : 10.0;
+        run_em_ = fs * r.sx * h;
+        run_size_ = fs * r.sy;
+        // Character spacing (Tc) of up to TRACKING ems is letter spacing:
+        // the gap after a glyph starts where the pen went.  Wider, it is how
+        // Ghostscript writes a word space ("(ey)" with Tc 0.25 em for "e
+        // y"), and the gap starts at the glyph's end.
+        run_tc_ = r.char_extra > 0 && r.char_extra < TRACKING * run_em_ ? r.char_extra : 0.0;
+        run_serial_ = r.serial;
+        run_known_ = true;
+    } else if (r.axis && in_line_ && g.y == prev_y_ && g.x >= prev_ && !sp_glyph_ && acc_at_ < 0 && g.n == 1 &&
+               plain(g.cps[0]) && len_ < cap_) {
+        // The common case: the next letter of the run on the same baseline,
+        // forward; only the gap decides.
+        const double em = run_em_;
+        const double end = g.x + g.adv + g.word_extra + run_tc_;
+        if (g.x - prev_end_ > SPACE_GAP * (em < prev_em_ ? em : prev_em_)) {
+            space();
+            if (len_ == cap_ && !grow()) return;
+        }
+        if (g.x > prev_ + 0.01 * em) fwd_++;
+        prev_at_ = len_;
+        xs_[len_] = g.x;
+        xe_[len_] = end;
+        xem_[len_] = em;
+        line_[len_++] = (uint32_t)g.cps[0];
+        prev_ = g.x;
+        prev_end_ = end;
+        prev_em_ = em;
+        return;
+    }
+    const double em = run_em_;
+    const double size = run_size_;
     const double along = g.x * r.ux + g.y * r.uy;
     const double across = g.y * r.ux - g.x * r.uy;
-    // Character spacing (Tc) of up to TRACKING ems is letter spacing: the
-    // gap after the glyph starts where the pen went.  Wider, it is how
-    // Ghostscript writes a word space ("(ey)" with Tc 0.25 em for "e y"),
-    // and the gap starts at the glyph's end.
-    const double tc = r.char_extra > 0 && r.char_extra < TRACKING * em ? r.char_extra : 0.0;
-    const double end = along + g.adv + g.word_extra + tc;
+    const double end = along + g.adv + g.word_extra + run_tc_;
+    prev_y_ = g.y;
 
     bool spaced = false;
     place p = in_line_ ? placed(along, across, size, em, r) : NEW_LINE;
@@ -425,7 +463,7 @@ void clean_builder::glyph_text(const glyph_rec& g, double along, double end, dou
     uint32_t mark = 0;
     if (g.n == 1) {
         uint32_t c = (uint32_t)g.cps[0];
-        mark = accent_mark(c);
+        if (maybe_accent(c)) mark = accent_mark(c);
         if (!mark && c >= 0x300 && combining_class(c)) mark = c;
     }
     const double mid = along + 0.5 * g.adv;

@@ -15,6 +15,8 @@ class clean_builder final : public text_builder {
 public:
     explicit clean_builder(buf* out) : out_(out) {}
     void glyphs(const glyph_rec* g, int n) override;
+    // One shown glyph (the interpreter's direct way in).
+    void glyph(const glyph_rec& g);
     void bytes(const uint8_t* s, int n) override;
     void finish() override;
     // no_memory once a line could not grow (its text is cut there).
@@ -22,7 +24,6 @@ public:
 
 private:
     enum place { SAME_LINE, JUMP, NEW_LINE };
-    void glyph(const glyph_rec& g);
     void glyph_text(const glyph_rec& g, double along, double end, double em, bool spaced);
     place placed(double along, double across, double size, double em, const glyph_run& r) const;
     void order_by_place();
@@ -60,9 +61,15 @@ private:
     // across it, and the size of its largest glyph.
     bool in_line_ = false;
     double lux_ = 1, luy_ = 0, base_ = 0, size_ = 0;
+    // What the glyphs of the last run share: its em and size in device
+    // space and the character spacing that counts as letter spacing.
+    uint32_t run_serial_ = 0;
+    bool run_known_ = false;
+    double run_em_ = 0, run_size_ = 0, run_tc_ = 0;
     // The previous glyph along the baseline: origin, where the pen went
-    // after it, its em; and where its text starts on the line.
-    double prev_ = 0, prev_end_ = 0, prev_em_ = 0;
+    // after it, its em, its y in device space; and where its text starts
+    // on the line.
+    double prev_ = 0, prev_end_ = 0, prev_em_ = 0, prev_y_ = 0;
     int prev_at_ = -1;
     // An accent drawn before its letter: its position on the line, the
     // combining mark it stands for and the middle of its glyph.

@@ -3,6 +3,7 @@
 // builder in batches.  Also the UTF-8 output the builders share.
 #include <cmath>
 
+#include "text/clean.h"
 #include "text/raw.h"
 #include "text/testing.h"
 
@@ -266,10 +267,14 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     cur.prev_end_x = prev_end;
 }
 
-// With Direct, each glyph goes to the raw builder at once, its cursor held
-// in locals for the string; otherwise glyphs gather in the state's batch.
-template <bool Direct>
+// Where emit hands its glyphs: the raw builder at once, its cursor held in
+// locals for the string; the clean builder at once; or the state's batch,
+// for any other builder.
+enum { TO_BATCH, TO_RAW, TO_CLEAN };
+
+template <int To>
 void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
+    constexpr bool Direct = To == TO_RAW;
     pen p(st, fo);
     raw_cursor dummy;
     raw_cursor& cur = Direct ? st->raw->cursor() : dummy;
@@ -307,6 +312,10 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
             }
             continue;
         }
+        if (To == TO_CLEAN) {
+            st->clean->glyph(g);
+            continue;
+        }
         if (st->batch_len == interp_state::BATCH) {
             // The run goes on in the next batch.
             flush_glyphs(st);
@@ -326,8 +335,9 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
 
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n) {
     if (!s || n <= 0) return;
-    if (st->raw) emit<true>(st, f, s, n);
-    else emit<false>(st, f, s, n);
+    if (st->raw) emit<TO_RAW>(st, f, s, n);
+    else if (st->clean) emit<TO_CLEAN>(st, f, s, n);
+    else emit<TO_BATCH>(st, f, s, n);
 }
 
 }  // namespace pdftext

@@ -94,7 +94,7 @@ inline void array_move(interp_state* st, double v) {
         k.run = &r;
         k.adv = tx * r.sx;
         st->raw->kern(k);
-    } else {
+    } else if (!st->clean) {
         const glyph_run* r = current_run(st, nullptr);
         if (st->batch_len == interp_state::BATCH) {
             flush_glyphs(st);

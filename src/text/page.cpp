@@ -97,6 +97,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     st->font_src = &c.fonts;
     if (mode == text_mode::clean) {
         st->sink = &clean;
+        st->clean = &clean;
     } else {
         st->sink = &raw;
         st->raw = &raw;

@@ -118,7 +118,8 @@ enum class text_mode : int {
     clean = 1,  // content order with rules for real files (text/clean.h)
 };
 
-class raw_builder;  // text/raw.h
+class raw_builder;    // text/raw.h
+class clean_builder;  // text/clean.h
 
 // What q saves and Q restores.
 struct saved_state {
@@ -139,6 +140,9 @@ struct interp_state {
     // The sink when it is the raw builder: glyphs go to it one by one,
     // without a batch or a virtual call.
     raw_builder* raw = nullptr;
+    // The sink when it is the clean builder: glyphs go to it one by one,
+    // without a batch; TJ moves not at all (it reads positions).
+    clean_builder* clean = nullptr;
     res_dict res_dicts[MAX_RES] = {};
     int res_count = 0;
     // Font slots, in the order their names were loaded; a deque, so that
