@@ -118,7 +118,8 @@ TEST(Search, NoBreakSpace) {
     testpdf::builder b;
     b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>").obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
     b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>");
-    b.obj(4, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H >>");
+    // A Unicode CMap: the codes are the text.
+    b.obj(4, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UCS2-H >>");
     b.stream(5, "", "BT /F1 12 Tf <0061 00A0 0062 0020 00E0 0020 0420> Tj ET");
     testpdf::temp_file f(b.finish());
     struct { const char* q; bool found; const char* why; } cases[] = {

@@ -12,6 +12,7 @@
 #include "data/tables.h"
 #include "font/testing.h"
 #include "pdf_builder.h"
+#include "pdftext.h"
 
 using namespace pdftext;
 
@@ -513,5 +514,90 @@ TEST(FontParse, WritingDirection) {
         font_guard g;
         parse(std::string("<< ") + r.dict + " >>", {}, &g.f);
         EXPECT_EQ(g.f.vertical, r.vertical) << r.why;
+    }
+}
+
+// Small real files whose text needs what the fonts themselves say
+// (tests/data/fonts, made by make_font_cases.sh), in clean text.  The
+// texts are pdftotext's for the same files unless the row says otherwise.
+TEST(FontText, RealFiles) {
+    struct row {
+        const char* file;
+        std::string want;
+        const char* why;
+    };
+    const row rows[] = {
+        {"tex_builtin.pdf", "The official file: {x | x > 0} and a \xC2\xB7 b \xE2\x89\xA4 c.\n\nfirst\n",
+         "pdfTeX without ToUnicode: the encodings of the Type 1 programs (cmsy's braces and bullet codes, "
+         "cmr's ligatures); the bullet is a bitmap font's glyph without a name, as for pdftotext"},
+        {"reportlab_symbol.pdf",
+         "\xCE\xB1 + \xCE\xB2 = \xCE\xB3 \xE2\x86\x92 \xE2\x88\x9E\n\n\xE2\x9C\x94 \xE2\x97\x8F \xE2\x98\x85\n"
+         "bot\xC3\xB3n \xE2\x80\xA0 na\xC3\xAFve\n",
+         "Symbol's and ZapfDingbats' built-in encodings, /MacRomanEncoding (pdftotext drops the spaces of "
+         "the Symbol line)"},
+        {"skia_no_tounicode.pdf",
+         "The official ferry left the fjord at 7:45, and its efficient crew\n"
+         "waved to the harbour office while the caf\xC3\xA9 on the quay opened.\n",
+         "Identity-H TrueType fonts without ToUnicode: glyph ids through the programs' cmaps (pdftotext: "
+         "the text of the file before its maps were removed)"},
+    };
+    for (const row& r : rows) {
+        std::string path = std::string(TEST_DATA_DIR) + "/fonts/" + r.file;
+        pdftext_doc* d = pdftext_open(path.c_str());
+        ASSERT_NE(d, nullptr) << r.file;
+        size_t len = 0;
+        char* t = pdftext_doc_text_mode(d, PDFTEXT_MODE_CLEAN, 0, &len);
+        ASSERT_NE(t, nullptr) << r.file;
+        EXPECT_EQ(std::string(t, len), r.want) << r.file << ": " << r.why;
+        pdftext_free(t);
+        pdftext_close(d);
+    }
+    // cairo's CJK subset has no cmap: without ToUnicode its codes map to
+    // nothing, and each is U+FFFD, not the code taken for a character
+    // ("&'()*+,-./0123" before).
+    std::string path = std::string(TEST_DATA_DIR) + "/fonts/cjk_no_tounicode.pdf";
+    std::string t = pdftext_extract_all(path.c_str());
+    size_t lost = 0;
+    for (size_t at = t.find("\xEF\xBF\xBD"); at != std::string::npos; at = t.find("\xEF\xBF\xBD", at + 3)) lost++;
+    EXPECT_GE(lost, 300u);
+    EXPECT_EQ(t.find_first_of("0123456789&'()*+-/ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+              std::string::npos);
+}
+
+// What a simple font's code table holds after its dictionary is read: a
+// base encoding's characters under /Differences, and, without a base and
+// without ToUnicode, its program's or standard font's own encoding.
+TEST(FontParse, CodesFromEncodingsAndPrograms) {
+    const std::string type1 = "%!PS-AdobeFont-1.0: X\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+                              "dup 65 /f_f_i put\ndup 66 /bullet put\nreadonly def\ncurrentfile eexec\n";
+    const std::string desc = "<< /Type /FontDescriptor /FontName /X /FontFile 12 0 R >>";
+    struct row {
+        std::string dict;
+        std::vector<xo> extra;
+        std::vector<std::pair<int, uint16_t>> codes;  // code, expected entry (0: open)
+        const char* why;
+    } rows[] = {
+        {T1 + "/BaseFont /X /Encoding << /BaseEncoding /MacRomanEncoding /Differences [128 /A] >>", {},
+         {{0x80, 'A'}, {0x81, 0xC5}, {0xDB, 0xA4}}, "/Differences over MacRoman"},
+        {T1 + "/BaseFont /X /Encoding /StandardEncoding", {}, {{0x27, 0x2019}, {0x60, 0x2018}, {0xA1, 0xA1}},
+         "StandardEncoding's quotes"},
+        {T1 + "/BaseFont /Symbol", {}, {{0x61, 0x3B1}, {0xAE, 0x2192}}, "the standard Symbol font: alpha, arrow"},
+        {T1 + "/BaseFont /ZapfDingbats", {}, {{0x34, 0x2714}}, "the standard ZapfDingbats font: check mark"},
+        {T1 + "/BaseFont /Helvetica", {}, {{0x27, 0}, {0x41, 0}}, "other standard fonts keep the fallback"},
+        {T1 + "/BaseFont /X /FontDescriptor 11 0 R", {{11, desc}, {12, "", type1.c_str()}},
+         {{65, 0xFB03}, {66, 0x2022}, {67, 0}}, "a Type 1 program's encoding; f_f_i is the ligature"},
+        {T1 + "/BaseFont /X /Encoding /WinAnsiEncoding /FontDescriptor 11 0 R", {{11, desc}, {12, "", type1.c_str()}},
+         {{65, 0}, {66, 0}}, "a named base: the program is not read"},
+        {T1 + "/BaseFont /X /FontDescriptor 11 0 R /ToUnicode 13 0 R",
+         {{11, desc}, {12, "", type1.c_str()}, {13, "", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <43> <0043> endbfchar"}},
+         {{65, 0}, {66, 0}}, "a ToUnicode map: the program is not read"},
+    };
+    for (const row& r : rows) {
+        font_guard g;
+        parse("<< " + r.dict + " >>", r.extra, &g.f);
+        for (const auto& c : r.codes) {
+            uint16_t got = g.f.differences ? g.f.differences[c.first] : 0;
+            EXPECT_EQ(got, c.second) << r.why << ": code " << c.first;
+        }
     }
 }

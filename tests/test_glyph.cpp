@@ -203,6 +203,7 @@ TEST(EmitGlyphs, WordSpacingByteCodesOnly) {
     // Two-byte composite code 0x0020 is not the single-byte code 32.
     font f;
     f.kind = 1;
+    f.code_is_unicode = 1;
     f.default_width = 500;
     page p;
     p.st.font_size = 10;
@@ -221,26 +222,31 @@ TEST(EmitGlyphs, WordSpacingByteCodesOnly) {
 
 TEST(EmitGlyphs, CompositeCodes) {
     int16_t cw[3] = {-1, 250, 750};  // CID 0 not given, CID 1 = 250, CID 2 = 750
+    // One-byte codes, codes that are Unicode values (a Uni...-UCS2 CMap),
+    // the string, the text, the pen after it.
     struct row {
-        int one_byte;
+        int one_byte, unicode;
         std::vector<uint8_t> s;
         std::string out;
         double x_after;
         const char* why;
     } rows[] = {
-        {0, {0x00, 0x41}, "A", 10, "0x0041: default width 1000 x 10 / 1000"},
-        {0, {0xD8, 0x34}, "\xEF\xBF\xBD", 10, "a surrogate code without ToUnicode: U+FFFD"},
-        {0, {0x00, 0x01, 0x00, 0x02}, "", 10, "CIDs 1 and 2: 2.5 + 7.5; U+0001 and U+0002 give nothing"},
-        {0, {0x00, 0x00}, "", 10, "CID 0: width -1 means default; code 0 gives nothing"},
-        {0, {0x00, 0x41, 0x00}, "A", 10, "odd length: the trailing byte is ignored"},
-        {0, {0x41}, "", 0, "shorter than one code: nothing placed"},
-        {0, {0x00, 0x0D, 0x00, 0x0C}, "", 20, "CR and FF from the code value: nothing, still placed"},
-        {1, {0x41, 0x42}, "AB", 20, "one-byte codes take every byte"},
+        {0, 1, {0x00, 0x41}, "A", 10, "0x0041: default width 1000 x 10 / 1000"},
+        {0, 0, {0x00, 0x41, 0x00, 0x01}, "\xEF\xBF\xBD\xEF\xBF\xBD", 12.5,
+         "codes nothing maps, of an encoding that is not Unicode: U+FFFD each, not the code"},
+        {0, 1, {0xD8, 0x34}, "\xEF\xBF\xBD", 10, "a surrogate code without ToUnicode: U+FFFD"},
+        {0, 1, {0x00, 0x01, 0x00, 0x02}, "", 10, "CIDs 1 and 2: 2.5 + 7.5; U+0001 and U+0002 give nothing"},
+        {0, 1, {0x00, 0x00}, "", 10, "CID 0: width -1 means default; code 0 gives nothing"},
+        {0, 1, {0x00, 0x41, 0x00}, "A", 10, "odd length: the trailing byte is ignored"},
+        {0, 1, {0x41}, "", 0, "shorter than one code: nothing placed"},
+        {0, 1, {0x00, 0x0D, 0x00, 0x0C}, "", 20, "CR and FF from the code value: nothing, still placed"},
+        {1, 1, {0x41, 0x42}, "AB", 20, "one-byte codes take every byte"},
     };
     for (const row& r : rows) {
         font f;
         f.kind = 1;
         f.one_byte_codes = r.one_byte;
+        f.code_is_unicode = (uint8_t)r.unicode;
         f.cid_widths = owned(cw);
         f.cid_width_count = 3;
         page p;

@@ -377,3 +377,30 @@ TEST(UnicodeTables, Lookups) {
         EXPECT_EQ(std::vector<uint32_t>(out, out + std::max(n, 0)), r.want) << r.why;
     }
 }
+
+TEST(UnicodeEncodings, Anchors) {
+    struct row {
+        const uint16_t* table;
+        int code;
+        uint16_t want;
+        const char* why;
+    };
+    const row rows[] = {
+        {mac_roman_encoding, 0x80, 0x00C4, "Adieresis opens the upper half"},
+        {mac_roman_encoding, 0xDB, 0x00A4, "currency, not Euro"},
+        {mac_roman_encoding, 0xCA, 0x0020, "the second space"},
+        {standard_encoding, 0x27, 0x2019, "quoteright, not quotesingle"},
+        {standard_encoding, 0xA1, 0x00A1, "exclamdown"},
+        {standard_encoding, 0xAE, 0xFB01, "fi"},
+        {mac_expert_encoding, 0x61, 0, "Asmall has only a private-use value"},
+        {symbol_encoding, 0x61, 0x03B1, "alpha"},
+        {symbol_encoding, 0xD2, 0, "registerserif has only a private-use value"},
+        {zapf_dingbats_encoding, 0x34, 0x2714, "a20, heavy check mark"},
+        {zapf_dingbats_encoding, 0x80, 0, "not encoded"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.table[r.code], r.want) << r.why;
+    }
+    EXPECT_STREQ(standard_encoding_names[0xA1], "exclamdown");
+    EXPECT_EQ(standard_encoding_names[0x80], nullptr);
+}

@@ -7,6 +7,14 @@
                               (bidirectional classes, combining classes,
                               canonical pairs, spacing accents, ligatures)
                               from data/unicode/*.txt
+    src/data/encodings.cpp    MacRoman, Standard, MacExpert, Symbol and
+                              ZapfDingbats encodings from data/encodings/
+    src/data/cff_tab.cpp      CFF standard strings, encodings and charsets
+                              from data/cff/
+    src/data/mac_glyphs.cpp   the 258 standard Macintosh glyph names of
+                              TrueType post tables from data/truetype/
+    src/data/cjk_tab.cpp      predefined CJK CMaps and the Adobe collections'
+                              CID-to-Unicode tables from data/cjk/
 
 Run it from anywhere:  python3 tools/gen_tables.py
 With --check it writes nothing and exits with status 1 when a committed file
@@ -642,6 +650,447 @@ def gen_unicode():
     return "\n".join(out) + "\n"
 
 
+# ---- Encodings -----------------------------------------------------------------
+
+# The simple-font encodings, from Ghostscript's encoding vectors, as Unicode
+# code points by code.  (C table, vector name, file) in the order written;
+# StandardEncoding first, since the others copy parts of it.
+ENC_DIR = "data/encodings"
+ENC_OUT = "src/data/encodings.cpp"
+ZAPF_LIST = ENC_DIR + "/zapfdingbats.txt"
+ENC_VECTORS = [
+    ("standard_encoding", "StandardEncoding", "gs_std_e.ps"),
+    ("mac_roman_encoding", "MacRomanEncoding", "gs_mro_e.ps"),
+    ("mac_expert_encoding", "MacExpertEncoding", "gs_mex_e.ps"),
+    ("symbol_encoding", "SymbolEncoding", "gs_sym_e.ps"),
+    ("zapf_dingbats_encoding", "DingbatsEncoding", "gs_dbt_e.ps"),
+]
+# Glyph names a vector must have at a code, and the code point that name
+# must give, to catch a misread file.
+ENC_ANCHORS = [
+    ("StandardEncoding", 0x27, "quoteright", 0x2019),
+    ("StandardEncoding", 0x41, "A", 0x41),
+    ("StandardEncoding", 0xA1, "exclamdown", 0xA1),
+    ("StandardEncoding", 0xFB, "germandbls", 0xDF),
+    ("MacRomanEncoding", 0x27, "quotesingle", 0x27),
+    ("MacRomanEncoding", 0x80, "Adieresis", 0xC4),
+    ("MacRomanEncoding", 0xFF, "caron", 0x2C7),
+    ("MacExpertEncoding", 0x56, "ff", 0xFB00),
+    ("SymbolEncoding", 0x61, "alpha", 0x3B1),
+    ("SymbolEncoding", 0xAE, "arrowright", 0x2192),
+    ("ZapfDingbats", 0x34, "a20", 0x2714),
+    ("ZapfDingbats", 0xFE, "a191", 0x27BE),
+]
+ZAPF_EXPECTED = 201
+# The built-in encodings of Symbol and Dingbats must be the codes of the
+# URW fonts' metrics in data/afm, name for name.
+ENC_AFMS = {"SymbolEncoding": "s050000l.afm", "DingbatsEncoding": "d050000l.afm"}
+# The Private Use Area: Adobe's corporate-use code points, which no reader's
+# font shows as the glyph meant.
+PUA_FIRST, PUA_LAST = 0xE000, 0xF8FF
+
+
+def ps_tokens(rel):
+    """The tokens of a PostScript file without its comments: /names, numbers,
+    braces and executable names.  Strings and other syntax are refused, so
+    that nothing is skipped unseen."""
+    text = read_bytes(rel).decode("ascii")
+    tokens = []
+    for lineno, line in enumerate(text.split("\n"), 1):
+        line = line.split("%", 1)[0]
+        for tok in re.findall(r"[{}]|[^\s{}]+", line):
+            if not re.match(r"^(/{0,2}[A-Za-z_.][A-Za-z0-9_.]*|-?[0-9]+|[{}])$", tok):
+                raise DataError("%s:%d: unexpected PostScript %r" % (rel, lineno, tok))
+            tokens.append((tok, lineno))
+    return tokens
+
+
+def parse_ps_vector(rel, vector, known):
+    """The 256 glyph names (None for .notdef) of the array that follows the
+    literal /vector in the file.  Its items are literal names and runs
+    copied from an earlier vector, 'Name first count getinterval aload pop';
+    the array ends at the count 256."""
+    tokens = ps_tokens(rel)
+    starts = [i for i, (t, _) in enumerate(tokens) if t == "/" + vector]
+    if not starts:
+        raise DataError("%s: no /%s" % (rel, vector))
+    names = []
+    i = starts[0] + 1
+    while True:
+        if i >= len(tokens):
+            raise DataError("%s: /%s does not end" % (rel, vector))
+        tok, lineno = tokens[i]
+        if tok.startswith("/") and not tok.startswith("//"):
+            names.append(None if tok == "/.notdef" else tok[1:])
+            i += 1
+            continue
+        if tok in known:
+            run = [t for t, _ in tokens[i:i + 6]]
+            if (len(run) != 6 or not re.match(r"^[0-9]+$", run[1])
+                    or not re.match(r"^[0-9]+$", run[2])
+                    or run[3:] != ["getinterval", "aload", "pop"]):
+                raise DataError("%s:%d: unexpected use of %s" % (rel, lineno, tok))
+            first, count = int(run[1]), int(run[2])
+            if first + count > 256:
+                raise DataError("%s:%d: interval out of %s" % (rel, lineno, tok))
+            names.extend(known[tok][first:first + count])
+            i += 6
+            continue
+        if tok != "256" or len(names) != 256:
+            raise DataError("%s:%d: /%s has %d names, then %s"
+                            % (rel, lineno, vector, len(names), tok))
+        return names
+
+
+def parse_zapf_list(raw):
+    """{name: code point} of the ITC Zapf Dingbats Glyph List."""
+    table = {}
+    for lineno, line in enumerate(raw.decode("ascii").split("\n"), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        m = re.match(r"^(a[0-9]+);([0-9A-F]{4})$", line)
+        if not m:
+            raise DataError("%s:%d: malformed line" % (ZAPF_LIST, lineno))
+        if m.group(1) in table:
+            raise DataError("%s:%d: duplicate name %s" % (ZAPF_LIST, lineno, m.group(1)))
+        table[m.group(1)] = int(m.group(2), 16)
+    if len(table) != ZAPF_EXPECTED:
+        raise DataError("%s has %d names, expected %d" % (ZAPF_LIST, len(table), ZAPF_EXPECTED))
+    return table
+
+
+def glyph_code_point(name, lists):
+    """(code point, None) of a glyph name through the first list that has
+    it, or (0, why) when it gives no character a reader expects: several
+    values, a private-use one, or none."""
+    for names in lists:
+        if name in names:
+            values = names[name]
+            if len(values) != 1:
+                return 0, "several values %s" % " ".join("U+%04X" % v for v in values)
+            if PUA_FIRST <= values[0] <= PUA_LAST:
+                return 0, "private use U+%04X" % values[0]
+            if values[0] > 0xFFFF:
+                return 0, "U+%04X above 16 bits" % values[0]
+            return values[0], None
+    return 0, "not in the glyph lists"
+
+
+def gen_encodings(agl_all):
+    agl = dict(agl_all)
+    raw_zapf = read_bytes(ZAPF_LIST)
+    zapf = {n: [v] for n, v in parse_zapf_list(raw_zapf).items()}
+    clash = sorted(set(zapf) & set(agl))
+    if clash:
+        raise DataError("%s: %s also in %s" % (ZAPF_LIST, ", ".join(clash), GLYPHLIST))
+    known = {}
+    tables = []
+    for cname, vector, fname in ENC_VECTORS:
+        rel = ENC_DIR + "/" + fname
+        names = parse_ps_vector(rel, vector, known)
+        known[vector] = names
+        if vector in ENC_AFMS:
+            afm = {c: n for c, _, n in parse_afm("data/afm/" + ENC_AFMS[vector]) if c >= 0}
+            for code, name in enumerate(names):
+                if afm.get(code) != name:
+                    raise DataError("%s: code 0x%02X is %s, data/afm/%s has %s"
+                                    % (rel, code, name, ENC_AFMS[vector], afm.get(code)))
+        lists = [zapf, agl] if vector == "DingbatsEncoding" else [agl]
+        cps = []
+        unmapped = []
+        for code, name in enumerate(names):
+            if name is None:
+                cps.append(0)
+                continue
+            c_string(name)  # refuses a name C cannot hold as it is
+            cp, why = glyph_code_point(name, lists)
+            cps.append(cp)
+            if why:
+                unmapped.append((code, name, why))
+        tables.append((cname, vector, rel, names, cps, unmapped))
+    by_vector = {t[1]: t for t in tables}
+    by_vector["ZapfDingbats"] = by_vector["DingbatsEncoding"]
+    for vector, code, name, cp in ENC_ANCHORS:
+        _, _, rel, names, cps, _ = by_vector[vector]
+        if names[code] != name or cps[code] != cp:
+            raise DataError("%s: code 0x%02X is %s U+%04X, expected %s U+%04X"
+                            % (rel, code, names[code], cps[code], name, cp))
+
+    out = []
+    out.append("// generated by tools/gen_tables.py from %s/; do not edit." % ENC_DIR)
+    for _, _, rel, _, _, _ in tables:
+        out.append("// %s, SHA-256 %s" % (rel, sha256(read_bytes(rel))))
+    out.append("// %s, SHA-256 %s" % (ZAPF_LIST, sha256(raw_zapf)))
+    out.append("// %s, SHA-256 %s" % (GLYPHLIST, sha256(read_bytes(GLYPHLIST))))
+    out.append("// The encoding vectors (glyph names by code) of Ghostscript's encoding")
+    out.append("// files, Copyright (C) 2001-2021 Artifex Software, Inc.; only the vectors")
+    out.append("// are used.  Names map to Unicode through the Adobe Glyph List and the ITC")
+    out.append("// Zapf Dingbats Glyph List, Copyright 2002-2019 Adobe, BSD-3-Clause.  A name")
+    out.append("// with several values or a private-use one, or in neither list, gives 0.")
+    out.append("// See data/README.md.")
+    out.append("")
+    out.append('#include "data/tables.h"')
+    out.append("")
+    out.append("namespace pdftext {")
+    for cname, vector, rel, names, cps, unmapped in tables:
+        out.append("")
+        out.append("// /%s of %s." % (vector, rel))
+        if unmapped:
+            out.append("// Names left 0:")
+            for code, name, why in unmapped:
+                out.append("//   0x%02X %s: %s" % (code, name, why))
+        out.append("const uint16_t %s[256] = {" % cname)
+        for row in range(0, 256, 8):
+            vals = ", ".join("0x%04X" % v for v in cps[row:row + 8])
+            out.append("    %s,  // 0x%02X" % (vals, row))
+        out.append("};")
+    names = by_vector["StandardEncoding"][3]
+    out.append("")
+    out.append("// The glyph names of /StandardEncoding, null for .notdef.")
+    out.append("const char* const standard_encoding_names[256] = {")
+    for row in range(0, 256, 8):
+        vals = ", ".join(c_string(n) if n else "nullptr" for n in names[row:row + 8])
+        out.append("    %s,  // 0x%02X" % (vals, row))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace pdftext")
+    return "\n".join(out) + "\n"
+
+
+# ---- TrueType post names ------------------------------------------------------
+
+# The 258 standard Macintosh glyph names that the post tables of formats 1
+# and 2 index, from fontTools' standardGlyphOrder.py.  The file is read as
+# text and its list literal evaluated by ast; fontTools is not imported.
+MAC_GLYPHS_SRC = "data/truetype/standardGlyphOrder.py"
+MAC_GLYPHS_OUT = "src/data/mac_glyphs.cpp"
+MAC_GLYPH_COUNT = 258
+# Names that must stand at these indexes, to catch a misread file.
+MAC_GLYPH_ANCHORS = [(0, ".notdef"), (1, ".null"), (3, "space"), (36, "A"),
+                     (68, "a"), (257, "dcroat")]
+
+
+def parse_mac_glyphs(raw):
+    """The list of names assigned to standardGlyphOrder in the file."""
+    import ast
+    try:
+        tree = ast.parse(raw.decode("ascii"), MAC_GLYPHS_SRC)
+    except SyntaxError as e:
+        raise DataError("%s: %s" % (MAC_GLYPHS_SRC, e))
+    values = [node.value for node in tree.body
+              if isinstance(node, ast.Assign) and len(node.targets) == 1
+              and isinstance(node.targets[0], ast.Name)
+              and node.targets[0].id == "standardGlyphOrder"]
+    if len(values) != 1:
+        raise DataError("%s: not one assignment to standardGlyphOrder" % MAC_GLYPHS_SRC)
+    names = ast.literal_eval(values[0])
+    if not isinstance(names, list) or not all(isinstance(n, str) for n in names):
+        raise DataError("%s: standardGlyphOrder is not a list of names" % MAC_GLYPHS_SRC)
+    if len(names) != MAC_GLYPH_COUNT:
+        raise DataError("%s: %d names, expected %d" % (MAC_GLYPHS_SRC, len(names), MAC_GLYPH_COUNT))
+    if len(set(names)) != len(names):
+        raise DataError("%s: a name is repeated" % MAC_GLYPHS_SRC)
+    for i, name in MAC_GLYPH_ANCHORS:
+        if names[i] != name:
+            raise DataError("%s: index %d is %s, expected %s" % (MAC_GLYPHS_SRC, i, names[i], name))
+    return names
+
+
+def gen_mac_glyphs():
+    raw = read_bytes(MAC_GLYPHS_SRC)
+    names = parse_mac_glyphs(raw)
+    out = []
+    out.append("// generated by tools/gen_tables.py from %s; do not edit." % MAC_GLYPHS_SRC)
+    out.append("// Source SHA-256 %s." % sha256(raw))
+    out.append("// The standard Macintosh glyph names by the index the post tables of")
+    out.append("// formats 1 and 2 give.  From fontTools, Copyright 1996- Just van Rossum,")
+    out.append("// MIT (Expat) license; see data/truetype/LICENSE-fonttools and data/README.md.")
+    out.append("")
+    out.append('#include "data/tables.h"')
+    out.append("")
+    out.append("namespace pdftext {")
+    out.append("")
+    out.append(count_check("MAC_GLYPH_COUNT", len(names)))
+    out.append("const char* const mac_glyph_names[] = {")
+    for i, name in enumerate(names):
+        out.append("    %s,  // %d" % (c_string(name), i))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace pdftext")
+    return "\n".join(out) + "\n"
+
+
+# ---- CFF ----------------------------------------------------------------------
+
+# The predefined data of bare CFF fonts, as string ids (SIDs): the 391
+# standard strings, the Standard and Expert encodings (code -> SID) and the
+# predefined charsets (glyph id -> SID).  The strings and charsets come from
+# fontTools' cffLib, the Standard encoding's names from fontTools'
+# StandardEncoding.py (both read as text through ast; fontTools is not
+# imported), the Expert encoding's names from Ghostscript's ExpertEncoding
+# resource.
+CFF_DIR = "data/cff"
+CFF_LIB = CFF_DIR + "/cffLib.py"
+CFF_STD_ENC = CFF_DIR + "/StandardEncoding.py"
+CFF_EXPERT_ENC = CFF_DIR + "/ExpertEncoding"
+CFF_OUT = "src/data/cff_tab.cpp"
+CFF_STD_COUNT = 391
+# (list in cffLib.py, count) of the predefined charsets; .notdef first.
+CFF_CHARSETS = [("cffISOAdobeStrings", 229), ("cffIExpertStrings", 166),
+                ("cffExpertSubsetStrings", 87)]
+# (encoding, code, SID) that must hold, to catch a misread file.
+CFF_ANCHORS = [("standard", 0x20, 1), ("standard", 0x41, 34), ("standard", 0x7E, 95),
+               ("standard", 0xA1, 96), ("standard", 0xFB, 149),
+               ("expert", 0x20, 1), ("expert", 0x21, 229), ("expert", 0x3D, 250),
+               ("expert", 0x56, 266),
+               ("expert", 0xFF, 378)]
+
+
+def python_lists(rel, wanted):
+    """{name: list} of the module-level assignments `name = [...]` of a
+    Python file, evaluated as literals."""
+    import ast
+    try:
+        tree = ast.parse(read_bytes(rel).decode("utf-8"), rel)
+    except SyntaxError as e:
+        raise DataError("%s: %s" % (rel, e))
+    found = {}
+    for node in tree.body:
+        if (isinstance(node, ast.Assign) and len(node.targets) == 1
+                and isinstance(node.targets[0], ast.Name) and node.targets[0].id in wanted):
+            name = node.targets[0].id
+            if name in found:
+                raise DataError("%s: %s assigned twice" % (rel, name))
+            value = ast.literal_eval(node.value)
+            if not isinstance(value, list) or not all(isinstance(v, str) for v in value):
+                raise DataError("%s: %s is not a list of strings" % (rel, name))
+            found[name] = value
+    for name in wanted:
+        if name not in found:
+            raise DataError("%s: no %s" % (rel, name))
+    return found
+
+
+def parse_expert_encoding(rel):
+    """The 256 names of the array after /ExpertEncoding [ in the file."""
+    text = read_bytes(rel).decode("ascii")
+    tokens = " ".join(line.split("%", 1)[0] for line in text.split("\n")).split()
+    try:
+        start = tokens.index("/ExpertEncoding")
+        end = tokens.index("]", start)
+    except ValueError:
+        raise DataError("%s: no /ExpertEncoding [ ... ]" % rel)
+    if tokens[start + 1] != "[":
+        raise DataError("%s: /ExpertEncoding is not an array" % rel)
+    names = tokens[start + 2:end]
+    if len(names) != 256 or not all(re.match(r"^/[A-Za-z0-9.]+$", n) for n in names):
+        raise DataError("%s: /ExpertEncoding has %d items, expected 256 names" % (rel, len(names)))
+    return [n[1:] for n in names]
+
+
+def build_cff():
+    lists = python_lists(CFF_LIB, ["cffStandardStrings"] + [n for n, _ in CFF_CHARSETS])
+    strings = lists["cffStandardStrings"]
+    if len(strings) != CFF_STD_COUNT or len(set(strings)) != CFF_STD_COUNT:
+        raise DataError("%s: %d standard strings (or repeats), expected %d"
+                        % (CFF_LIB, len(strings), CFF_STD_COUNT))
+    for s in strings:
+        c_string(s)
+    sid = {s: i for i, s in enumerate(strings)}
+
+    def sids(rel, what, names):
+        missing = [n for n in names if n not in sid]
+        if missing:
+            raise DataError("%s: %s names %s, not a standard string" % (rel, what, missing[0]))
+        return [sid[n] for n in names]
+
+    charsets = []
+    for name, count in CFF_CHARSETS:
+        table = sids(CFF_LIB, name, lists[name])
+        if len(table) != count or table[0] != 0 or len(set(table)) != count:
+            raise DataError("%s: %s has %d distinct names, expected %d from .notdef"
+                            % (CFF_LIB, name, len(set(table)), count))
+        charsets.append(table)
+    if charsets[0] != list(range(CFF_CHARSETS[0][1])):
+        raise DataError("%s: the ISOAdobe charset is not SIDs 0 to %d in order"
+                        % (CFF_LIB, CFF_CHARSETS[0][1] - 1))
+    standard = python_lists(CFF_STD_ENC, ["StandardEncoding"])["StandardEncoding"]
+    if len(standard) != 256:
+        raise DataError("%s: %d codes, expected 256" % (CFF_STD_ENC, len(standard)))
+    encodings = {"standard": sids(CFF_STD_ENC, "StandardEncoding", standard),
+                 "expert": sids(CFF_EXPERT_ENC, "ExpertEncoding",
+                                parse_expert_encoding(CFF_EXPERT_ENC))}
+    for enc, code, want in CFF_ANCHORS:
+        if encodings[enc][code] != want:
+            raise DataError("%s encoding: code 0x%02X is SID %d, expected %d"
+                            % (enc, code, encodings[enc][code], want))
+    if max(encodings["standard"]) > 255:
+        raise DataError("%s: a SID above 255" % CFF_STD_ENC)
+    expert_set = set(charsets[1])
+    if not set(encodings["expert"]) <= expert_set:
+        raise DataError("%s: a glyph outside the Expert charset" % CFF_EXPERT_ENC)
+    return strings, encodings, charsets
+
+
+def gen_cff():
+    strings, encodings, charsets = build_cff()
+    out = []
+    out.append("// generated by tools/gen_tables.py from %s/; do not edit." % CFF_DIR)
+    for rel in (CFF_LIB, CFF_STD_ENC, CFF_EXPERT_ENC):
+        out.append("// %s, SHA-256 %s" % (rel, sha256(read_bytes(rel))))
+    out.append("// The CFF standard strings and predefined charsets from fontTools' cffLib,")
+    out.append("// the Standard encoding from fontTools' StandardEncoding.py (MIT, Copyright")
+    out.append("// 1996- Just van Rossum), the Expert encoding from Ghostscript's")
+    out.append("// ExpertEncoding (Copyright (C) 2001-2021 Artifex Software, Inc.), as")
+    out.append("// string ids.  See data/README.md.")
+    out.append("")
+    out.append('#include "data/tables.h"')
+    out.append("")
+    out.append("namespace pdftext {")
+    out.append("")
+    out.append("// The standard strings end to end; string i is cff_std_pool[off[i]..off[i+1]).")
+    out.append(count_check("CFF_STD_STRING_COUNT", len(strings)))
+    out.append("const char cff_std_pool[] =")
+    offsets = [0]
+    for i, s in enumerate(strings):
+        out.append("    %s  // %d" % (c_string(s), i))
+        offsets.append(offsets[-1] + len(s))
+    out[-1] = out[-1].replace("  //", ";  //", 1)
+    if offsets[-1] > 0xFFFF:
+        raise DataError("the standard strings exceed 64 KiB")
+    out.append("const uint16_t cff_std_off[CFF_STD_STRING_COUNT + 1] = {")
+    for row in range(0, len(offsets), 12):
+        out.append("    %s," % ", ".join("%4d" % v for v in offsets[row:row + 12]))
+    out.append("};")
+    for cname, ctype, key in (("cff_standard_encoding", "uint8_t", "standard"),
+                              ("cff_expert_encoding", "uint16_t", "expert")):
+        out.append("")
+        out.append("// The %s encoding: code -> SID (0: none)." % key.capitalize())
+        out.append("const %s %s[256] = {" % (ctype, cname))
+        for row in range(0, 256, 16):
+            vals = ", ".join("%3d" % v for v in encodings[key][row:row + 16])
+            out.append("    %s,  // 0x%02X" % (vals, row))
+        out.append("};")
+    out.append("")
+    out.append("// The ISOAdobe charset is SIDs 0 to %d in order (checked by the script)."
+               % (CFF_CHARSETS[0][1] - 1))
+    out.append(count_check("CFF_ISOADOBE_COUNT", CFF_CHARSETS[0][1]))
+    for (name, _), table, cname, count in (
+            (CFF_CHARSETS[1], charsets[1], "cff_expert_charset", "CFF_EXPERT_COUNT"),
+            (CFF_CHARSETS[2], charsets[2], "cff_expert_subset_charset", "CFF_EXPERT_SUBSET_COUNT")):
+        out.append("")
+        out.append("// %s: glyph id -> SID." % name)
+        out.append(count_check(count, len(table)))
+        out.append("const uint16_t %s[] = {" % cname)
+        for row in range(0, len(table), 12):
+            out.append("    %s," % ", ".join("%3d" % v for v in table[row:row + 12]))
+        out.append("};")
+    out.append("")
+    out.append("}  // namespace pdftext")
+    return "\n".join(out) + "\n"
+
+
 def generate():
     raw = read_bytes(GLYPHLIST)
     agl_all, kept = parse_glyphlist(raw)
@@ -649,6 +1098,10 @@ def generate():
     results = [(name, build_widths(name, afm, kind)) for name, afm, kind in TABLES]
     digests = {name: sha256(read_bytes("data/afm/" + afm)) for name, afm, _ in TABLES}
     return {AGL_OUT: gen_agl(raw, kept), WIDTHS_OUT: gen_widths(results, digests),
+            ENC_OUT: gen_encodings(agl_all),
+            MAC_GLYPHS_OUT: gen_mac_glyphs(),
+            CFF_OUT: gen_cff(),
+            CJK_OUT: gen_cjk(),
             UNICODE_OUT: gen_unicode()}
 
 
@@ -711,6 +1164,557 @@ def main():
                   file=sys.stderr)
         return 1
     return 0
+
+
+# ---- CJK: predefined CMaps and the Adobe character collections ----------------
+
+# Code -> CID for the predefined CMaps of composite fonts and CID -> Unicode
+# for the four Adobe character collections, from Debian's poppler-data (the
+# CMap files of Adobe's cmap-resources and the cidToUnicode files).
+CJK_DIR = "data/cjk"
+CJK_OUT = "src/data/cjk_tab.cpp"
+# (enum value in src/data/cjk.h, CIDSystemInfo Ordering), in enum order.
+CJK_COLLECTIONS = [("CJK_JAPAN1", "Japan1"), ("CJK_GB1", "GB1"),
+                   ("CJK_CNS1", "CNS1"), ("CJK_KOREA1", "Korea1")]
+# The CMaps, in the order written.  Each is stored as the codes where it
+# differs from a base: a -V CMap its -H (the CMap its file uses), the others
+# the base given here, or nothing.  CJK_INVERSE is the collection's CID whose
+# Unicode value is the code.  A base that is a CMap comes earlier in the list.
+CJK_INVERSE = "inverse"
+CJK_CMAPS = [
+    ("90ms-RKSJ-H", None), ("90ms-RKSJ-V", None),
+    ("EUC-H", None), ("EUC-V", None),
+    ("UniJIS-UTF16-H", CJK_INVERSE), ("UniJIS-UTF16-V", None),
+    ("UniJIS-UCS2-H", "UniJIS-UTF16-H"), ("UniJIS-UCS2-V", None),
+    ("GBK-EUC-H", None), ("GBK-EUC-V", None),
+    ("GB-EUC-H", "GBK-EUC-H"), ("GB-EUC-V", None),
+    ("UniGB-UTF16-H", CJK_INVERSE), ("UniGB-UTF16-V", None),
+    ("UniGB-UCS2-H", "UniGB-UTF16-H"), ("UniGB-UCS2-V", None),
+    ("ETen-B5-H", None), ("ETen-B5-V", None),
+    ("B5pc-H", "ETen-B5-H"), ("B5pc-V", None),
+    ("UniCNS-UTF16-H", CJK_INVERSE), ("UniCNS-UTF16-V", None),
+    ("UniCNS-UCS2-H", "UniCNS-UTF16-H"), ("UniCNS-UCS2-V", None),
+    ("KSCms-UHC-H", None), ("KSCms-UHC-V", None),
+    ("KSC-EUC-H", "KSCms-UHC-H"), ("KSC-EUC-V", None),
+    ("UniKS-UTF16-H", CJK_INVERSE), ("UniKS-UTF16-V", None),
+    ("UniKS-UCS2-H", "UniKS-UTF16-H"), ("UniKS-UCS2-V", None),
+]
+CJK_NAME_MAX = 15
+# Codes and CIDs that must come out, and CID -> Unicode values, to catch a
+# misread file: (CMap, code, CID) and (Ordering, CID, code point).
+CJK_CODE_ANCHORS = [
+    ("90ms-RKSJ-H", "41", 264), ("90ms-RKSJ-H", "82a0", 843),
+    ("90ms-RKSJ-V", "8141", 7887), ("90ms-RKSJ-V", "82a0", 843),
+    ("UniJIS-UCS2-H", "3042", 843), ("UniJIS-UTF16-H", "d840dc0b", 13839),
+    ("GB-EUC-H", "b0a1", 940), ("KSC-EUC-H", "b0a1", 1086),
+]
+CJK_UNICODE_ANCHORS = [
+    ("Japan1", 843, 0x3042), ("Japan1", 264, 0x41), ("Japan1", 13839, 0x2000B), ("GB1", 940, 0x554A),
+    ("Korea1", 1086, 0xAC00), ("CNS1", 1, 0x20),
+]
+# Segment kinds, as enum cjk_seg_kind in src/data/cjk.h.
+CJK_GAP, CJK_CONST, CJK_RUN, CJK_LIT = range(4)
+CJK_KIND_NAMES = ["CJK_SEG_GAP", "CJK_SEG_CONST", "CJK_SEG_RUN", "CJK_SEG_LIT"]
+CJK_KEY_BITS = 21
+CJK_VALUE_BITS = 25
+# The bytes of a segment and of a literal entry, which the packing weighs.
+CJK_SEG_BYTES = 6
+CJK_LIT_BYTES = 2
+# Code points above U+FFFF sit in a literal as 0xD800 + their index in
+# cjk_sup, which holds their low 16 bits; all are in this plane.
+CJK_SUP_PLANE = 0x20000
+CJK_SUP_ESCAPE = 0xD800
+CJK_SUP_MAX = 0x800
+# Tokens of a CMap file: comments, hex strings, literal strings without
+# nesting or escapes, names, brackets and bare words.
+CJK_TOKEN = re.compile(rb"%[^\r\n]*|<[0-9A-Fa-f \t\r\n]*>|\([^()\\]*\)"
+                       rb"|/[^\s/<>\[\]{}()%]*|[\[\]{}]|[^\s/<>\[\]{}()%]+")
+# begin... keyword -> (end keyword, items per row, list the rows go to).
+CJK_SECTIONS = {
+    "begincodespacerange": ("endcodespacerange", 2, "codespace"),
+    "begincidrange": ("endcidrange", 3, "cid"),
+    "begincidchar": ("endcidchar", 2, "cid"),
+    "beginnotdefrange": ("endnotdefrange", 3, "notdef"),
+    "beginnotdefchar": ("endnotdefchar", 2, "notdef"),
+}
+
+
+def cjk_cmap_path(ordering, name):
+    return "%s/cMap/Adobe-%s/%s" % (CJK_DIR, ordering, name)
+
+
+def cjk_tokens(rel):
+    raw = read_bytes(rel)
+    toks = []
+    pos = 0
+    for m in CJK_TOKEN.finditer(raw):
+        if raw[pos:m.start()].strip():
+            raise DataError("%s: unexpected %r" % (rel, raw[pos:m.start()].strip()[:20]))
+        pos = m.end()
+        if not m.group(0).startswith(b"%"):
+            toks.append(m.group(0).decode("ascii"))
+    if raw[pos:].strip():
+        raise DataError("%s: unexpected text at the end" % rel)
+    return toks
+
+
+def cjk_hex(rel, tok):
+    h = "".join(tok[1:-1].split()) if tok.startswith("<") and tok.endswith(">") else ""
+    if not h or len(h) % 2 or len(h) > 8:
+        raise DataError("%s: bad code %r" % (rel, tok))
+    return bytes.fromhex(h)
+
+
+def parse_cjk_cmap(rel):
+    """The parts of a CMap file: name, Registry, Ordering, WMode, the CMap it
+    uses, codespace ranges [(lo, hi)], and CID and notdef mappings
+    [(lo, hi, cid)] as byte strings.  Mapping operators other than these
+    (bfrange, bfchar) are refused."""
+    toks = cjk_tokens(rel)
+    info = {"name": None, "registry": None, "ordering": None, "wmode": 0,
+            "usecmap": None, "codespace": [], "cid": [], "notdef": []}
+    i = 0
+    while i < len(toks):
+        t = toks[i]
+        if t in CJK_SECTIONS:
+            end, width, key = CJK_SECTIONS[t]
+            if end not in toks[i + 1:] or i == 0 or not toks[i - 1].isdigit():
+                raise DataError("%s: malformed %s" % (rel, t))
+            j = toks.index(end, i + 1)
+            body = toks[i + 1:j]
+            if len(body) != int(toks[i - 1]) * width:
+                raise DataError("%s: %s count does not match its rows" % (rel, t))
+            for k in range(0, len(body), width):
+                row = body[k:k + width]
+                lo = cjk_hex(rel, row[0])
+                hi = cjk_hex(rel, row[1]) if width == 3 or key == "codespace" else lo
+                # A range varies in its last byte only, so that the byte
+                # ranges and the integer range agree.
+                if len(lo) != len(hi) or lo > hi or (key != "codespace" and lo[:-1] != hi[:-1]):
+                    raise DataError("%s: bad range %s %s" % (rel, row[0], row[1]))
+                if key == "codespace":
+                    info[key].append((lo, hi))
+                elif not row[-1].isdigit():
+                    raise DataError("%s: bad CID %r" % (rel, row[-1]))
+                else:
+                    info[key].append((lo, hi, int(row[-1])))
+            i = j + 1
+            continue
+        if t.startswith("begin") and t.endswith(("range", "char")):
+            raise DataError("%s: unexpected %s" % (rel, t))
+        if t == "usecmap":
+            if i == 0 or not toks[i - 1].startswith("/") or info["usecmap"]:
+                raise DataError("%s: malformed usecmap" % rel)
+            info["usecmap"] = toks[i - 1][1:]
+        elif t == "def" and i >= 2:
+            key, val = toks[i - 2], toks[i - 1]
+            if key == "/WMode":
+                info["wmode"] = int(val)
+            elif key in ("/Registry", "/Ordering") and val.startswith("("):
+                info[key[1:].lower()] = val[1:-1]
+            elif key == "/CMapName":
+                info["name"] = val[1:]
+        i += 1
+    return info
+
+
+def cjk_key(code):
+    """The number a code is stored under: its bytes big-endian, but a 4-byte
+    UTF-16 surrogate pair gives its code point (0x10000-0x10FFFF)."""
+    if len(code) == 4:
+        hi, lo = code[0] << 8 | code[1], code[2] << 8 | code[3]
+        if not (0xD800 <= hi <= 0xDBFF and 0xDC00 <= lo <= 0xDFFF):
+            raise ValueError("4-byte code %s is not a surrogate pair" % code.hex())
+        return 0x10000 + ((hi - 0xD800) << 10 | (lo - 0xDC00))
+    return int.from_bytes(code, "big")
+
+
+def cjk_codespace_keys(rel, codespace):
+    """Checks that every code length has its own keys, and returns a test of
+    whether a key is in the codespace."""
+    spans = {}
+    for lo, hi in codespace:
+        if len(lo) == 3:
+            raise DataError("%s: 3-byte codes are not supported" % rel)
+        if len(lo) == 4 and (lo[0] < 0xD8 or hi[0] > 0xDB or lo[2] < 0xDC or hi[2] > 0xDF):
+            raise DataError("%s: 4-byte codes other than surrogate pairs" % rel)
+        span = spans.setdefault(len(lo), [cjk_key(lo), cjk_key(hi)])
+        span[0], span[1] = min(span[0], cjk_key(lo)), max(span[1], cjk_key(hi))
+    ordered = sorted(spans.values())
+    for a, b in zip(ordered, ordered[1:]):
+        if a[1] >= b[0]:
+            raise DataError("%s: codes of different lengths share keys" % rel)
+
+    def contains(key):
+        for lo, hi in codespace:
+            n = len(lo)
+            if n == 4:
+                if key < 0x10000:
+                    continue
+                v = key - 0x10000
+                code = (0xD800 + (v >> 10)).to_bytes(2, "big") + (0xDC00 + (v & 0x3FF)).to_bytes(2, "big")
+            elif key >> (8 * n):
+                continue
+            else:
+                code = key.to_bytes(n, "big")
+            if all(a <= c <= b for a, c, b in zip(lo, code, hi)):
+                return True
+        return False
+    return contains
+
+
+def cjk_chain(infos, name, seen):
+    """(codespace, {key: CID}, {key: notdef CID}) of a CMap and the CMaps it
+    uses; a file's own mappings replace those of the CMap it uses."""
+    info = infos[name]
+    if name in seen:
+        raise DataError("%s: usecmap loop" % name)
+    if info["usecmap"]:
+        if info["usecmap"] not in infos:
+            raise DataError("%s uses %s, which is not in %s" % (name, info["usecmap"], CJK_DIR))
+        codespace, cids, notdefs = cjk_chain(infos, info["usecmap"], seen + (name,))
+        codespace, cids, notdefs = codespace + info["codespace"], dict(cids), dict(notdefs)
+    else:
+        codespace, cids, notdefs = list(info["codespace"]), {}, {}
+    for key, target in (("notdef", notdefs), ("cid", cids)):
+        for lo, hi, cid in info[key]:
+            first, last = cjk_key(lo), cjk_key(hi)
+            for k in range(first, last + 1):
+                target[k] = cid + (k - first if key == "cid" else 0)
+    return codespace, cids, notdefs
+
+
+def cjk_resolve(infos, name):
+    """(codespace, {key: CID}, test of a key being in the codespace) of a
+    CMap; notdef mappings give the codes no CID mapping gives."""
+    codespace, cids, notdefs = cjk_chain(infos, name, ())
+    contains = cjk_codespace_keys(infos[name]["rel"], codespace)
+    final = dict(notdefs)
+    final.update(cids)
+    for k in final:
+        if not contains(k):
+            raise DataError("%s: code key 0x%X outside the codespace" % (name, k))
+    return codespace, final, contains
+
+
+def parse_cid_to_unicode(rel):
+    """The code point of each CID (a line each, in hex; the first of several,
+    0 for none)."""
+    text = read_bytes(rel).decode("ascii")
+    if not text.endswith("\n"):
+        raise DataError("%s: no newline at the end" % rel)
+    values = []
+    for lineno, line in enumerate(text[:-1].split("\n"), 1):
+        if not re.match(r"^[0-9A-Fa-f]{4,6}( [0-9A-Fa-f]{4,6})*$", line):
+            raise DataError("%s:%d: malformed line" % (rel, lineno))
+        v = int(line.split()[0], 16)
+        if v > MAX_CP or 0xD800 <= v <= 0xDFFF:
+            raise DataError("%s:%d: not a code point" % (rel, lineno))
+        values.append(v)
+    return values
+
+
+def cjk_pack(care, fill, lit_cost):
+    """Segments [(first key, kind, value)] holding the (key, value) pairs of
+    care (ascending), at the least bytes.  A segment covers the keys up to
+    the next one: CONST gives its value, RUN its value plus the key's
+    distance from the first, LIT the literal values (a list) and GAP
+    nothing.  Keys between those of care may go in a literal as fill(key);
+    lit_cost(v) is the bytes of a literal value."""
+    pieces = []  # [first, length, value, step]: constant (0) or rising (1)
+    for k, v in care:
+        if pieces:
+            p = pieces[-1]
+            step = v - (p[2] + (p[1] - 1) * (p[3] or 0))
+            if k == p[0] + p[1] and step in (0, 1) and p[3] in (None, step):
+                p[1] += 1
+                p[3] = step
+                continue
+        pieces.append([k, 1, v, None])
+    seq = []  # (first, length, piece or None for a gap)
+    for p in pieces:
+        if seq and seq[-1][0] + seq[-1][1] < p[0]:
+            end = seq[-1][0] + seq[-1][1]
+            seq.append((end, p[0] - end, None))
+        seq.append((p[0], p[1], p))
+    # Least bytes up to each item, ending outside (0) or inside (1) a literal.
+    seg, inf = CJK_SEG_BYTES, float("inf")
+    cost = [0, inf]
+    back = []
+    for first, length, p in seq:
+        if p is None:
+            lit = sum(lit_cost(fill(k)) for k in range(first, first + length))
+            own = (min(cost) + seg, 0 if cost[0] <= cost[1] else 1)
+            inside = (cost[1] + lit, 1)
+        else:
+            lit = sum(lit_cost(p[2] + i * (p[3] or 0)) for i in range(length))
+            own = (min(cost) + seg, 0 if cost[0] <= cost[1] else 1)
+            inside = min((cost[1] + lit, 1), (cost[0] + seg + lit, 0))
+        back.append((own[1], inside[1]))
+        cost = [own[0], inside[0]]
+    state = 0 if cost[0] <= cost[1] else 1
+    choice = []
+    for i in range(len(seq) - 1, -1, -1):
+        choice.append(state)
+        state = back[i][state]
+    choice.reverse()
+    segs = []
+    for (first, length, p), inlit in zip(seq, choice):
+        if inlit:
+            values = [fill(k) for k in range(first, first + length)] if p is None else \
+                [p[2] + i * (p[3] or 0) for i in range(length)]
+            if segs and segs[-1][1] == CJK_LIT and segs[-1][0] + len(segs[-1][2]) == first:
+                segs[-1][2].extend(values)
+            else:
+                segs.append((first, CJK_LIT, values))
+        elif p is None:
+            segs.append((first, CJK_GAP, 0))
+        else:
+            segs.append((first, CJK_RUN if p[3] == 1 else CJK_CONST, p[2]))
+    if seq:
+        segs.append((seq[-1][0] + seq[-1][1], CJK_GAP, 0))
+    return segs
+
+
+def cjk_seg_get(firsts, segs, key):
+    """What a lookup in packed segments gives (firsts: their first keys):
+    None in a gap, else the value."""
+    import bisect
+    i = bisect.bisect_right(firsts, key) - 1
+    if i < 0 or segs[i][1] == CJK_GAP:
+        return None
+    first, kind, value = segs[i]
+    if kind == CJK_CONST:
+        return value
+    return value + key - first if kind == CJK_RUN else value[key - first]
+
+
+def gen_cjk():
+    digests = []
+    # CID -> Unicode, and the inverse: the CIDs in order of their code points,
+    # one per code point (the one the collection's UTF-16 CMap gives, else
+    # the lowest).
+    uni = {}
+    for _, ordering in CJK_COLLECTIONS:
+        rel = "%s/cidToUnicode/Adobe-%s" % (CJK_DIR, ordering)
+        digests.append((rel, sha256(read_bytes(rel))))
+        uni[ordering] = parse_cid_to_unicode(rel)
+    infos = {}
+    for name, _ in CJK_CMAPS:
+        found = [o for _, o in CJK_COLLECTIONS if os.path.exists(os.path.join(ROOT, cjk_cmap_path(o, name)))]
+        if len(found) != 1:
+            raise DataError("CMap %s: found in %d collections of %s" % (name, len(found), CJK_DIR))
+        rel = cjk_cmap_path(found[0], name)
+        info = parse_cjk_cmap(rel)
+        info["rel"] = rel
+        if info["name"] != name or info["registry"] != "Adobe" or info["ordering"] != found[0] \
+                or info["wmode"] not in (0, 1) or info["wmode"] != name.endswith("-V") \
+                or len(name) > CJK_NAME_MAX:
+            raise DataError("%s: unexpected name, CIDSystemInfo or WMode" % rel)
+        digests.append((rel, sha256(read_bytes(rel))))
+        infos[name] = info
+    finals = {}
+    for name, _ in CJK_CMAPS:
+        codespace, final, contains = cjk_resolve(infos, name)
+        if any(not 0 <= c < CJK_SUP_ESCAPE for c in final.values()):
+            raise DataError("%s: CID out of range" % name)
+        finals[name] = (codespace, final, contains)
+    inverse = {}
+    for _, ordering in CJK_COLLECTIONS:
+        u = uni[ordering]
+        utf16 = [finals[n][1] for n, b in CJK_CMAPS if b == CJK_INVERSE and infos[n]["ordering"] == ordering]
+        if len(utf16) != 1:
+            raise DataError("Adobe-%s: not one CMap based on the inverse" % ordering)
+        best = {}
+        for cid, cp in enumerate(u):
+            if cp and cp not in best:
+                c = utf16[0].get(cp)
+                best[cp] = c if c is not None and c < len(u) and u[c] == cp else cid
+        inverse[ordering] = best
+
+    def uni_cost(v):
+        return CJK_LIT_BYTES * (2 if v > 0xFFFF else 1)
+
+    def cid_cost(_):
+        return CJK_LIT_BYTES
+
+    maps = []  # (label, segments)
+    coll_maps = {}
+    for _, ordering in CJK_COLLECTIONS:
+        u = uni[ordering]
+        to_uni = cjk_pack([(c, v) for c, v in enumerate(u) if v], lambda k: 0, uni_cost)
+        by_cp = [inverse[ordering][cp] for cp in sorted(inverse[ordering])]
+        inv = cjk_pack(list(enumerate(by_cp)), lambda k: 0, cid_cost)
+        for segs, values in ((to_uni, u), (inv, by_cp)):
+            firsts = [seg[0] for seg in segs]
+            for k, v in enumerate(values):
+                if (cjk_seg_get(firsts, segs, k) or 0) != v:
+                    raise DataError("Adobe-%s: packing changed key %d" % (ordering, k))
+        coll_maps[ordering] = (len(maps), len(maps) + 1, len(by_cp), len(u))
+        maps.append(("CID -> Unicode, Adobe-%s" % ordering, to_uni))
+        maps.append(("Adobe-%s CIDs by code point" % ordering, inv))
+
+    cmaps = []  # (name, ordering, vertical, codespace, map index, base, limit)
+    index = {}
+    for name, base in CJK_CMAPS:
+        info = infos[name]
+        codespace, final, contains = finals[name]
+        if info["usecmap"]:
+            if base is not None:
+                raise DataError("%s: a CMap that uses %s takes it as its base" % (name, info["usecmap"]))
+            base = info["usecmap"]
+        if base not in (None, CJK_INVERSE) and (base not in index or infos[base]["ordering"] != info["ordering"]):
+            raise DataError("%s: base %s is not an earlier CMap of its collection" % (name, base))
+        limit = max(final.values()) if base is not None else 0xFFFF
+        if base is None:
+            parent = {}.get
+        elif base == CJK_INVERSE:
+            parent = inverse[info["ordering"]].get
+        else:
+            parent = finals[base][1].get
+
+        def through(k, parent=parent, limit=limit):
+            v = parent(k) or 0
+            return v if v <= limit else 0
+        keys = set(final)
+        b = base
+        while b not in (None, CJK_INVERSE):
+            keys |= set(finals[b][1])
+            b = cmaps[index[b]][5]
+        if b == CJK_INVERSE:
+            keys |= set(inverse[info["ordering"]])
+        keys = sorted(k for k in keys if contains(k))
+        care = [(k, final.get(k, 0)) for k in keys if final.get(k, 0) != through(k)]
+        segs = cjk_pack(care, lambda k: final.get(k, 0), cid_cost)
+        firsts = [seg[0] for seg in segs]
+        for k in keys:
+            got = cjk_seg_get(firsts, segs, k)
+            if (through(k) if got is None else got) != final.get(k, 0):
+                raise DataError("%s: packing changed key 0x%X" % (name, k))
+        index[name] = len(cmaps)
+        cmaps.append((name, info["ordering"], info["wmode"], codespace, len(maps), base, limit))
+        maps.append((name + (" over " + base if base else ""), segs))
+    for name, code, cid in CJK_CODE_ANCHORS:
+        got = finals[name][1].get(cjk_key(bytes.fromhex(code)), 0)
+        if got != cid:
+            raise DataError("%s: code <%s> gives CID %d, expected %d" % (name, code, got, cid))
+    for ordering, cid, cp in CJK_UNICODE_ANCHORS:
+        if uni[ordering][cid] != cp:
+            raise DataError("Adobe-%s: CID %d gives U+%04X, expected U+%04X"
+                            % (ordering, cid, uni[ordering][cid], cp))
+
+    # Lay the segments and literals out.
+    seg_rows, lits, sups, spans, sup_index = [], [], [], [], {}
+    for label, segs in maps:
+        spans.append((len(seg_rows), len(seg_rows) + len(segs)))
+        for first, kind, value in segs:
+            if kind == CJK_LIT:
+                off = len(lits)
+                for v in value:
+                    if v > 0xFFFF:
+                        if v >> 16 != CJK_SUP_PLANE >> 16:
+                            raise DataError("U+%04X: not in the one supplementary plane" % v)
+                        if v not in sup_index:
+                            sup_index[v] = len(sups)
+                            sups.append(v & 0xFFFF)
+                        if sup_index[v] >= CJK_SUP_MAX:
+                            raise DataError("more supplementary code points than escapes")
+                        v = CJK_SUP_ESCAPE + sup_index[v]
+                    lits.append(v)
+                value = off
+            if first >> CJK_KEY_BITS or value >> CJK_VALUE_BITS:
+                raise DataError("%s: segment does not fit its bits" % label)
+            seg_rows.append((first, kind, value, label if len(seg_rows) == spans[-1][0] else None))
+    codespaces = []
+    cs_index = []
+    for _, _, _, codespace, _, _, _ in cmaps:
+        rows = sorted(codespace, key=lambda r: (len(r[0]), r[0]))
+        for i in range(len(codespaces) - len(rows) + 1):
+            if codespaces[i:i + len(rows)] == rows:
+                cs_index.append((i, len(rows)))
+                break
+        else:
+            cs_index.append((len(codespaces), len(rows)))
+            codespaces.extend(rows)
+
+    def words(values, per_line):
+        return ["    %s,  // %d" % (",".join("0x%04X" % v for v in values[i:i + per_line]), i)
+                for i in range(0, len(values), per_line)]
+
+    def count_line(name, n):
+        return 'static_assert(%s == %d, "set %s in data/cjk.h to %d");' % (name, n, name, n)
+
+    enums = {o: e for e, o in CJK_COLLECTIONS}
+    out = []
+    out.append("// generated by tools/gen_tables.py from %s/; do not edit." % CJK_DIR)
+    for rel, digest in digests:
+        out.append("// %s, SHA-256 %s" % (rel, digest))
+    out.append("// The CMap files: Copyright 1990-2019 Adobe, BSD-3-Clause.  The")
+    out.append("// cidToUnicode files: Copyright Glyph & Cog, LLC, GNU GPL version 2.")
+    out.append("// See data/cjk/LICENSE-poppler-data and data/README.md.")
+    out.append("//")
+    out.append("// Each map is a run of segments, ascending by first key; a segment")
+    out.append("// covers the keys up to the next one (GAP: none, or the base's; CONST:")
+    out.append("// its value; RUN: value + key - first; LIT: cjk_lit[value + key - first]).")
+    out.append("// A CMap holds only the codes where it differs from its base.")
+    out.append("")
+    out.append('#include "data/cjk.h"')
+    out.append("")
+    out.append("namespace pdftext {")
+    out.append("")
+    out.append('static_assert(CJK_SUP_ESCAPE == 0x%X && CJK_SUP_PLANE == 0x%X && CJK_NAME_MAX == %d,'
+               % (CJK_SUP_ESCAPE, CJK_SUP_PLANE, CJK_NAME_MAX))
+    out.append('              "set the constants in data/cjk.h as tools/gen_tables.py has them");')
+    out.append("")
+    out.append("// Low 16 bits of the code points above U+FFFF (plane 0x%X) that literals" % (CJK_SUP_PLANE >> 16))
+    out.append("// hold as 0x%04X + index." % CJK_SUP_ESCAPE)
+    out.append(count_line("CJK_SUP_COUNT", len(sups)))
+    out.append("const uint16_t cjk_sup[] = {")
+    out.extend(words(sups, 16))
+    out.append("};")
+    out.append("")
+    out.append(count_line("CJK_LIT_COUNT", len(lits)))
+    out.append("const uint16_t cjk_lit[] = {")
+    out.extend(words(lits, 16))
+    out.append("};")
+    out.append("")
+    out.append(count_line("CJK_SEG_COUNT", len(seg_rows)))
+    out.append("const cjk_seg cjk_segs[] = {")
+    for first, kind, value, label in seg_rows:
+        if label:
+            out.append("    // %s" % label)
+        out.append("    cjk_seg_make(0x%04X, %s, %d)," % (first, CJK_KIND_NAMES[kind], value))
+    out.append("};")
+    out.append("")
+    out.append("// Codespace ranges, shortest codes first: length, first bytes, last bytes.")
+    out.append(count_line("CJK_CODESPACE_COUNT", len(codespaces)))
+    out.append("const cjk_codespace cjk_codespaces[] = {")
+    for lo, hi in codespaces:
+        out.append("    {%d, {%s}, {%s}}," % (len(lo), ", ".join("0x%02X" % b for b in lo.ljust(4, b"\0")),
+                                             ", ".join("0x%02X" % b for b in hi.ljust(4, b"\0"))))
+    out.append("};")
+    out.append("")
+    out.append("// Per collection: CID -> Unicode, and its CIDs by code point.")
+    out.append("const cjk_collection_tab cjk_collections[CJK_COLLECTION_COUNT] = {")
+    for _, ordering in CJK_COLLECTIONS:
+        to_uni, inv, inv_count, cid_count = coll_maps[ordering]
+        out.append("    {{%d, %d}, {%d, %d}, %d, %d},  // Adobe-%s" % (
+            spans[to_uni] + spans[inv] + (inv_count, cid_count, ordering)))
+    out.append("};")
+    out.append("")
+    out.append("// The CMaps: name, segments, base, CID limit of values from the base,")
+    out.append("// collection, vertical, codespace ranges.")
+    out.append(count_line("CJK_CMAP_COUNT", len(cmaps)))
+    out.append("const cjk_cmap cjk_cmaps[] = {")
+    for i, (name, ordering, vertical, _, m, base, limit) in enumerate(cmaps):
+        b = "CJK_BASE_NONE" if base is None else "CJK_BASE_INVERSE" if base == CJK_INVERSE else str(index[base])
+        out.append('    {"%s", {%d, %d}, %s, %d, %s, %s, %d, %d},  // %d' % (
+            name, spans[m][0], spans[m][1], b, limit, enums[ordering],
+            "true" if vertical else "false", cs_index[i][0], cs_index[i][1], i))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace pdftext")
+    return "\n".join(out) + "\n"
 
 
 if __name__ == "__main__":

@@ -102,4 +102,40 @@ extern const accent_entry accent_tab[ACCENT_COUNT];   // by accent, ascending
 extern const uint16_t ligature_tab[LIGATURE_COUNT][3];  // U+FB00 on; 0 pads
 extern const uint16_t presentation_tab[PRESENTATION_COUNT][5];  // code point, letters; 0 pads
 
+// ---- Encodings ----
+// Simple-font encodings by code, as Unicode code points (0 = no character),
+// generated into encodings.cpp from Ghostscript's encoding vectors through
+// the Adobe Glyph List and the ITC Zapf Dingbats Glyph List.  Glyphs whose
+// list value is a private-use one (MacExpert's small capitals and old-style
+// figures, Symbol's serif and sans (R) (C) TM and its bracket pieces) are 0.
+extern const uint16_t standard_encoding[256];
+extern const uint16_t mac_roman_encoding[256];
+extern const uint16_t mac_expert_encoding[256];
+extern const uint16_t symbol_encoding[256];         // the Symbol font's own
+extern const uint16_t zapf_dingbats_encoding[256];  // the ZapfDingbats font's own
+// The glyph names of StandardEncoding, null where it has none.
+extern const char* const standard_encoding_names[256];
+
+// ---- TrueType ----
+// The standard Macintosh glyph names by the index the post tables of
+// formats 1 and 2 give (mac_glyphs.cpp).
+constexpr int MAC_GLYPH_COUNT = 258;
+extern const char* const mac_glyph_names[MAC_GLYPH_COUNT];
+
+// ---- CFF ----
+// The predefined data of bare CFF fonts (cff_tab.cpp), as string ids
+// (SIDs): SID i < CFF_STD_STRING_COUNT names standard string i, which is
+// cff_std_pool[cff_std_off[i] .. cff_std_off[i + 1]) (not NUL-terminated).
+// The ISOAdobe charset gives glyph id i SID i for i < CFF_ISOADOBE_COUNT.
+constexpr int CFF_STD_STRING_COUNT = 391;
+constexpr int CFF_ISOADOBE_COUNT = 229;
+constexpr int CFF_EXPERT_COUNT = 166;
+constexpr int CFF_EXPERT_SUBSET_COUNT = 87;
+extern const char cff_std_pool[];
+extern const uint16_t cff_std_off[CFF_STD_STRING_COUNT + 1];
+extern const uint8_t cff_standard_encoding[256];   // code -> SID, 0 for none
+extern const uint16_t cff_expert_encoding[256];    // code -> SID, 0 for none
+extern const uint16_t cff_expert_charset[CFF_EXPERT_COUNT];          // glyph id -> SID
+extern const uint16_t cff_expert_subset_charset[CFF_EXPERT_SUBSET_COUNT];  // glyph id -> SID
+
 }  // namespace pdftext

@@ -20,6 +20,7 @@ uint64_t font_bytes(const font& f) {
     if (f.tu_pool_cap > 0) n += (uint64_t)f.tu_pool_cap * sizeof(int32_t);
     if (f.differences) n += 256 * sizeof(uint16_t);
     if (f.em_widths) n += 256 * sizeof(double);
+    n += (uint64_t)f.gid_unicode_count * sizeof(uint32_t);
     return n;
 }
 

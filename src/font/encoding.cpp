@@ -1,5 +1,5 @@
 // Simple-font encodings: the /Differences array of a font's /Encoding and
-// whether that encoding is WinAnsiEncoding.
+// the base encoding it names.
 #include <cstdlib>
 #include <cstring>
 
@@ -10,12 +10,22 @@ namespace pdftext {
 
 namespace {
 
-// "/WinAnsiEncoding" as a whole name at b[p].
-bool winansi_name_at(const uint8_t* b, int p, int end) {
-    static const char nm[] = "/WinAnsiEncoding";
-    const int n = (int)sizeof nm - 1;
-    if (p < 0 || (int64_t)p + n > end || memcmp(b + p, nm, n) != 0) return false;
-    return p + n == end || !is_namech(b[p + n]);
+// The base encoding named at b[p] ("/WinAnsiEncoding" ... as a whole
+// name); ENC_NONE for any other value.
+int base_name_at(const uint8_t* b, int p, int end) {
+    static const struct {
+        const char* name;
+        int base;
+    } names[] = {{"/WinAnsiEncoding", ENC_WINANSI},
+                 {"/MacRomanEncoding", ENC_MACROMAN},
+                 {"/StandardEncoding", ENC_STANDARD},
+                 {"/MacExpertEncoding", ENC_MACEXPERT}};
+    for (const auto& nm : names) {
+        const int n = (int)strlen(nm.name);
+        if (p < 0 || (int64_t)p + n > end || memcmp(b + p, nm.name, (size_t)n) != 0) continue;
+        if (p + n == end || !is_namech(b[p + n])) return nm.base;
+    }
+    return ENC_NONE;
 }
 
 bool name_delim(uint8_t c) {
@@ -77,11 +87,11 @@ void read_differences(const byte_range& r, font* f) {
     }
 }
 
-// The first /BaseEncoding of the range names WinAnsiEncoding.
-bool base_is_winansi(const uint8_t* b, int start, int end) {
+// The base encoding the first /BaseEncoding of the range names.
+int base_of(const uint8_t* b, int start, int end) {
     int s = find_name(b, end, start, end, "BaseEncoding");
-    if (s < 0) return false;
-    return winansi_name_at(b, skip_ws(b, s + 13, end), end);
+    if (s < 0) return ENC_NONE;
+    return base_name_at(b, skip_ws(b, s + 13, end), end);
 }
 
 }  // namespace
@@ -89,24 +99,24 @@ bool base_is_winansi(const uint8_t* b, int start, int end) {
 int read_encoding(const doc* d, const byte_range& r, font* f) {
     const uint8_t* b = r.bytes;
     int s = find_name(b, r.end, r.start, r.end, "Encoding");
-    if (s < 0) return 0;
+    if (s < 0) return ENC_NONE;
     int p = skip_ws(b, s + 9, r.end);
-    if (p >= r.end) return 0;
+    if (p >= r.end) return ENC_NONE;
     if (is_digit(b[p])) {
         const obj_entry* e = doc_ref(d, b, r.end, p);
-        if (!e) return 0;
+        if (!e) return ENC_NONE;
         byte_range er = dict_range(d->data, d->size, *e);
-        if (!er.ok()) return 0;
+        if (!er.ok()) return ENC_NONE;
         read_differences(er, f);
-        return base_is_winansi(er.bytes, er.start, er.end);
+        return base_of(er.bytes, er.start, er.end);
     }
     if (b[p] == '<' && p + 1 < r.end && b[p + 1] == '<') {
         // An inline dictionary: /Differences is searched up to the end of
         // the font dictionary, /BaseEncoding only inside the inline one.
         read_differences(byte_range{b, p, r.end}, f);
-        return base_is_winansi(b, p, skip_inline_dict(b, r.end, p));
+        return base_of(b, p, skip_inline_dict(b, r.end, p));
     }
-    return winansi_name_at(b, p, r.end);
+    return base_name_at(b, p, r.end);
 }
 
 }  // namespace pdftext

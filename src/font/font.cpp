@@ -1,12 +1,14 @@
 // Font records and font dictionaries: classification by /Subtype, the
 // BaseFont name, widths of simple fonts, /DW and /W of composite fonts.
 // Dictionaries are searched in place by name; there is no object parser.
-#include "font/font.h"
+#include "font/fontdict.h"
+#include "font/program.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "decode/decode.h"
 #include "syntax/syntax.h"
@@ -16,6 +18,8 @@ namespace pdftext {
 namespace {
 
 int16_t clamp_width(int32_t v) { return (int16_t)(v > 32767 ? 32767 : v); }
+
+}  // namespace
 
 // Position of the value after the first /name of the range (white space
 // skipped), or -1 when the name is absent.
@@ -87,6 +91,8 @@ const obj_entry* stream_ref(const doc* d, const byte_range& r, const char* name,
     if (!e || e->in_objstm || !e->has_stream) return nullptr;
     return e;
 }
+
+namespace {
 
 // BaseFont name: the run of name characters after /BaseFont and one '/',
 // at most 127 bytes kept.
@@ -229,6 +235,33 @@ struct cid_table {
     }
 };
 
+// Without a ToUnicode map, the text of each glyph id of a composite
+// font's TrueType program (descendant `desc`), by its cmap, when CIDs are
+// glyph ids (/CIDToGIDMap /Identity or none).
+void glyph_unicode(const doc* d, const byte_range& desc, font* f, work_budget* w) {
+    int m = value_of(desc, "CIDToGIDMap");
+    if (m >= 0 && m < desc.end && desc.bytes[m] != '/') return;
+    if (m >= 0 && (m + 9 > desc.end || memcmp(desc.bytes + m, "/Identity", 9) != 0)) return;
+    int p = value_of(desc, "FontDescriptor");
+    if (p < 0 || p >= desc.end || !is_digit(desc.bytes[p])) return;
+    const obj_entry* de = doc_ref(d, desc.bytes, desc.end, p);
+    if (!de) return;
+    byte_range fd = dict_range(d->data, d->size, *de);
+    if (!fd.ok()) return;
+    const obj_entry* e = stream_ref(d, fd, "FontFile2", true);
+    if (!e) return;
+    read_stream(d, *e, f, [](font* fo, const uint8_t* b, int n) {
+        int count = truetype_glyph_count(b, (size_t)n);
+        if (count <= 0) return;
+        c_ptr<uint32_t[]> t((uint32_t*)calloc((size_t)count, sizeof(uint32_t)));
+        if (!t) return;
+        int got = truetype_glyph_unicode(b, (size_t)n, t.get(), count);
+        if (got <= 0) return;
+        fo->gid_unicode = std::move(t);
+        fo->gid_unicode_count = (uint32_t)got;
+    }, w);
+}
+
 // Reads a /W array ("c [w1 w2 ...]" runs and "first last w" ranges) from
 // a.start up to a.end into f->cid_widths.
 void read_w(const byte_range& a, font* f) {
@@ -313,14 +346,21 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     if (const obj_entry* e = stream_ref(d, r, "Encoding", true))
         read_stream(d, *e, f, read_codespace, w);
     // A named CMap ending in -V (Identity-V, UniJIS-UTF16-V...) writes top
-    // to bottom.
+    // to bottom; one named Uni...-UCS2-... or Uni...-UTF16-... has Unicode
+    // values for codes.
     int enc = value_of(r, "Encoding");
+    bool identity = false;
     if (enc >= 0 && enc < r.end && r.bytes[enc] == '/') {
         int q = enc + 1;
         while (q < r.end && is_regular(r.bytes[q])) q++;
         f->vertical = q - enc >= 3 && r.bytes[q - 2] == '-' && r.bytes[q - 1] == 'V';
+        std::string nm((const char*)r.bytes + enc + 1, (size_t)(q - enc - 1));
+        f->code_is_unicode = nm.compare(0, 3, "Uni") == 0 &&
+                             (nm.find("-UCS2-") != std::string::npos || nm.find("-UTF16-") != std::string::npos);
+        identity = nm == "Identity-H" || nm == "Identity-V";
     }
     if (!desc.ok()) return;
+    if (identity && !f->tu_index) glyph_unicode(d, desc, f, w);
 
     const uint8_t* b = desc.bytes;
     for (int from = desc.start;;) {
@@ -367,7 +407,7 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     if (const obj_entry* t = stream_ref(d, r, "ToUnicode", false))
         read_stream(d, *t, f, read_tounicode, w);
 
-    int winansi = read_encoding(d, r, f);
+    int base = read_encoding(d, r, f);
 
     char name[128];
     read_basefont(r, name);
@@ -381,10 +421,11 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     // width of Windows-1252's "OE").
     byte_range widths{};
     if (!first_subtype_is_type0(r) && name[0] && !array_at(d, r, value_of(r, "Widths"), &widths)) {
-        if (const int16_t* w = std_font_widths(name)) {
+        if (const int16_t* sw = std_font_widths(name)) {
             f->kind = 0;
-            f->widths = w;
+            f->widths = sw;
             f->winansi = 1;
+            fill_open_codes(d, r, f, base, name, w);
             return;
         }
     }
@@ -398,7 +439,8 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     // encoding rule; an unclassified font takes /Widths only when it has
     // them and keeps half-em advances otherwise.
     f->kind = kind;
-    f->winansi = (uint8_t)winansi;
+    f->winansi = base == ENC_WINANSI;
+    fill_open_codes(d, r, f, base, name, w);
     double em = 0.001;
     if (kind == 0) type3_matrix(r, &em);
     if (!read_simple_widths(d, r, f, kind == 2, em)) f->kind = 2;

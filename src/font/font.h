@@ -31,6 +31,12 @@ struct font {
     // A Type 3 font's glyph size against the font size, when its
     // /FontMatrix is not the usual thousandth (1 for every other font).
     double size_scale = 1.0;
+    // A composite font's text by glyph id, from its TrueType program's
+    // cmap (Identity encoding, no ToUnicode map), and whether its codes
+    // are Unicode values (a Uni...-UCS2 or -UTF16 CMap).
+    c_ptr<uint32_t[]> gid_unicode;
+    uint32_t gid_unicode_count = 0;
+    uint8_t code_is_unicode = 0;
     c_ptr<int32_t[]> tu_pool;               // ToUnicode sequences
     int32_t tu_pool_len = 0;
     int32_t tu_pool_cap = 0;
@@ -70,11 +76,26 @@ void read_tounicode(font* f, const uint8_t* d, int len);
 // One-byte codes from the first codespace range of an encoding CMap.
 void read_codespace(font* f, const uint8_t* d, int len);
 
+// The base encodings a simple font's /Encoding can name.
+enum encoding_base : int {
+    ENC_NONE = 0,  // none named: the font's own encoding
+    ENC_WINANSI = 1,
+    ENC_MACROMAN,
+    ENC_STANDARD,
+    ENC_MACEXPERT,
+};
+
 // Reads the /Encoding of the font dictionary `r`: fills f->differences
-// from its /Differences array.  Returns 1 when the encoding is
-// WinAnsiEncoding: the name itself, or a dictionary (inline or referenced)
-// whose /BaseEncoding is /WinAnsiEncoding.
+// from its /Differences array.  Returns the base encoding: the name
+// itself, or the /BaseEncoding of a dictionary (inline or referenced).
 int read_encoding(const doc* d, const byte_range& r, font* f);
+
+// Fills the codes of a simple font that its /Differences leave open (font
+// dictionary `r`, its BaseFont `name`): from the named base encoding, or,
+// with no base named and no ToUnicode map, from the encoding built into
+// its embedded program or, for Symbol and ZapfDingbats, into the standard
+// font.  The program's decoding is charged to `w`.
+void fill_open_codes(const doc* d, const byte_range& r, font* f, int base, const char* name, work_budget* w);
 
 // --- glyph names and standard fonts --------------------------------------
 

@@ -240,7 +240,9 @@ void clean_builder::push(uint32_t cp) {
         for (int i = 0; i < k && i < 4; i++) push(letters[i]);
         if (k > 0) return;
     }
-    if (cp == 0 || is_ctrl(cp)) return;
+    // C1 controls come only from a code's own value in a font that maps it
+    // to nothing (Latin-1 has no characters there): no text.
+    if (cp == 0 || is_ctrl(cp) || (cp >= 0x80 && cp <= 0x9F)) return;
     if (len_ == cap_ && !grow()) return;
     if (cp >= 0x590 && !rtl_ && bidi_of(cp) == BIDI_R) rtl_ = 1;
     xs_[len_] = at_x_;

@@ -219,7 +219,19 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
     if (tu_lookup(fo, (int)code, one, &g.cps, &g.n)) return;
     uint32_t cp = code;
     if (composite) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        // Only a Unicode CMap's codes are their own text.  A code that a
+        // ToUnicode map leaves out has no text (decorative glyphs, the
+        // ".dup" glyphs of font tables); without any map, a code nothing
+        // else maps is a visible loss, not another character.
+        if (fo.gid_unicode && code < fo.gid_unicode_count && fo.gid_unicode[code]) {
+            cp = fo.gid_unicode[code];
+        } else if (fo.code_is_unicode) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        } else if (fo.tu_index) {
+            return;
+        } else {
+            cp = 0xFFFD;
+        }
     } else if (fo.differences && fo.differences[code] != 0) {
         *one = fo.differences[code];
         g.cps = one;

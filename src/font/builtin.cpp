@@ -1,0 +1,156 @@
+// What a simple font says its codes are where its /Encoding leaves them
+// open: a named base encoding (MacRoman, Standard, MacExpert), else, for
+// a font without a ToUnicode map, the encoding built into its embedded
+// program (Type 1, CFF, TrueType), else the built-in encoding of the
+// standard fonts Symbol and ZapfDingbats.  The codes land in the font's
+// code table (`differences`), under what /Differences gave.
+#include <cstdlib>
+#include <cstring>
+
+#include "data/tables.h"
+#include "font/fontdict.h"
+#include "font/program.h"
+#include "font/testing.h"
+#include "syntax/syntax.h"
+
+namespace pdftext {
+
+namespace {
+
+// Sets code c's text to cp unless /Differences gave it one.  False when
+// the table could not be allocated.
+bool put(font* f, int c, uint32_t cp) {
+    if (cp == 0 || cp > 0xFFFF) return true;
+    if (!f->differences) {
+        f->differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
+        if (!f->differences) return false;
+    }
+    if (f->differences[c] == 0) f->differences[c] = (uint16_t)cp;
+    return true;
+}
+
+void put_table(font* f, const uint16_t* table) {
+    for (int c = 0; c < 256; c++)
+        if (!put(f, c, table[c])) return;
+}
+
+// The code point of a glyph name of n bytes: the glyph list's rules, and a
+// ligature written with underscores ("f_f_i") as the ligature character
+// whose letters those are (U+FB03).
+uint32_t name_cp(const char* s, int n) {
+    char nm[64];
+    if (n <= 0 || n > 63) return 0;
+    memcpy(nm, s, (size_t)n);
+    nm[n] = 0;
+    if (uint32_t cp = glyph_to_unicode(nm)) return cp;
+    if (!memchr(nm, '_', (size_t)n)) return 0;
+    uint32_t parts[3];
+    int k = 0;
+    for (char* part = nm; part && k <= 3;) {
+        char* next = strchr(part, '_');
+        if (next) *next++ = 0;
+        uint32_t cp = glyph_to_unicode(part);
+        if (!cp || k == 3) return 0;
+        parts[k++] = cp;
+        part = next;
+    }
+    for (uint32_t lig = 0xFB00; lig <= 0xFB06; lig++) {
+        uint32_t letters[3];
+        int m = ligature_letters(lig, letters);
+        if (m == k && memcmp(letters, parts, sizeof(uint32_t) * (size_t)k) == 0) return lig;
+    }
+    return 0;
+}
+
+bool put_names(font* f, const code_names& names) {
+    bool any = false;
+    for (int c = 0; c < 256; c++) {
+        if (!names.name[c]) continue;
+        uint32_t cp = name_cp(names.name[c], names.len[c]);
+        if (!cp) continue;
+        if (!put(f, c, cp)) return any;
+        any = true;
+    }
+    return any;
+}
+
+// The decoded stream of `e`, charged to `w`; false when there is none.
+bool program_bytes(const doc* d, const obj_entry& e, buf* out, work_budget* w) {
+    if (w && !w->left()) return false;
+    work_budget spent(UINT64_MAX);
+    status s = decode_stream(d, e, out, &spent);
+    if (w) w->charge(spent.spent);
+    return s == status::ok && out->data && out->len > 0;
+}
+
+// The embedded program of font dictionary `r` through its descriptor.
+// True when it named any code.
+bool from_program(const doc* d, const byte_range& r, font* f, work_budget* w) {
+    int p = value_of(r, "FontDescriptor");
+    if (p < 0 || p >= r.end || !is_digit(r.bytes[p])) return false;
+    const obj_entry* de = doc_ref(d, r.bytes, r.end, p);
+    if (!de) return false;
+    byte_range fd = dict_range(d->data, d->size, *de);
+    if (!fd.ok()) return false;
+    buf prog;
+    if (const obj_entry* e = stream_ref(d, fd, "FontFile", true)) {
+        if (!program_bytes(d, *e, &prog, w)) return false;
+        code_names names;
+        int k = type1_encoding(prog.data, (size_t)prog.len, &names);
+        if (k < 0) {
+            // "StandardEncoding def": the standard names.
+            for (int c = 0; c < 256; c++) {
+                names.name[c] = standard_encoding_names[c];
+                names.len[c] = (uint8_t)(names.name[c] ? strlen(names.name[c]) : 0);
+            }
+            k = 1;
+        }
+        return k > 0 && put_names(f, names);
+    }
+    if (const obj_entry* e = stream_ref(d, fd, "FontFile3", true)) {
+        if (!program_bytes(d, *e, &prog, w)) return false;
+        code_names names;
+        // OpenType (its cmap) or a bare CFF program.
+        if (prog.len >= 4 && memcmp(prog.data, "OTTO", 4) == 0) {
+            uint32_t cps[256];
+            if (truetype_codes(prog.data, (size_t)prog.len, true, cps) <= 0) return false;
+            for (int c = 0; c < 256; c++)
+                if (!put(f, c, cps[c])) break;
+            return true;
+        }
+        return cff_encoding(prog.data, (size_t)prog.len, &names) > 0 && put_names(f, names);
+    }
+    if (const obj_entry* e = stream_ref(d, fd, "FontFile2", true)) {
+        // Only symbolic TrueType fonts (flag 3 of /Flags) have codes that
+        // no standard encoding explains.
+        int fp = value_of(fd, "Flags");
+        int flags = fp >= 0 ? parse_int_at(fd.bytes, fd.end, &fp) : 0;
+        if (!(flags & 4)) return false;
+        if (!program_bytes(d, *e, &prog, w)) return false;
+        uint32_t cps[256];
+        if (truetype_codes(prog.data, (size_t)prog.len, true, cps) <= 0) return false;
+        for (int c = 0; c < 256; c++)
+            if (!put(f, c, cps[c])) break;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void fill_open_codes(const doc* d, const byte_range& r, font* f, int base, const char* name, work_budget* w) {
+    switch (base) {
+    case ENC_MACROMAN: put_table(f, mac_roman_encoding); return;
+    case ENC_STANDARD: put_table(f, standard_encoding); return;
+    case ENC_MACEXPERT: put_table(f, mac_expert_encoding); return;
+    case ENC_NONE: break;
+    default: return;  // WinAnsiEncoding: codes 0x80-0x9F at use
+    }
+    // A ToUnicode map decides; the program is read only without one.
+    if (f->tu_index) return;
+    if (from_program(d, r, f, w)) return;
+    if (name && tw_strcasestr(name, "Symbol")) put_table(f, symbol_encoding);
+    else if (name && tw_strcasestr(name, "Dingbats")) put_table(f, zapf_dingbats_encoding);
+}
+
+}  // namespace pdftext
