@@ -601,3 +601,40 @@ TEST(FontParse, CodesFromEncodingsAndPrograms) {
         }
     }
 }
+
+// Composite fonts without ToUnicode: predefined CMaps read codes of one or
+// two bytes to CIDs of a character collection, whose tables give the text.
+TEST(FontText, PredefinedCMapsAndCollections) {
+    struct row {
+        std::string encoding, ordering, content;
+        std::string want;
+        const char* why;
+    } rows[] = {
+        {"/90ms-RKSJ-H", "Japan1", "<82A04182A2>", "\xE3\x81\x82" "A" "\xE3\x81\x84",
+         "Shift-JIS: two-byte \xE3\x81\x82 (CID 843), one-byte A (CID 264), \xE3\x81\x84"},
+        {"/Identity-H", "Japan1", "<034B>", "\xE3\x81\x82", "Identity: the code is the CID of Adobe-Japan1"},
+        {"/GB-EUC-H", "GB1", "<B0A1>", "\xE5\x95\x8A", "GB-EUC: \xE5\x95\x8A"},
+        {"/KSC-EUC-H", "Korea1", "<B0A1>", "\xEA\xB0\x80", "KSC-EUC: \xEA\xB0\x80"},
+        {"/Identity-H", "Identity", "<034B>", "\xEF\xBF\xBD", "no collection, no map, no program: U+FFFD"},
+    };
+    for (const row& r : rows) {
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+        b.stream(4, "", "BT /F1 12 Tf 72 700 Td " + r.content + " Tj ET");
+        b.obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding " + r.encoding +
+                     " /DescendantFonts [6 0 R] >>");
+        b.obj(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /X /CIDSystemInfo << /Registry (Adobe) "
+                 "/Ordering (" + r.ordering + ") /Supplement 0 >> >>");
+        std::string pdf = b.finish();
+        pdftext_doc* d = pdftext_open_memory(pdf.data(), pdf.size());
+        ASSERT_NE(d, nullptr) << r.why;
+        size_t len = 0;
+        char* t = pdftext_doc_page_text(d, 1, &len);
+        ASSERT_NE(t, nullptr) << r.why;
+        EXPECT_EQ(std::string(t, len), r.want) << r.why;
+        pdftext_free(t);
+        pdftext_close(d);
+    }
+}

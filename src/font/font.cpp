@@ -3,6 +3,7 @@
 // Dictionaries are searched in place by name; there is no object parser.
 #include "font/fontdict.h"
 #include "font/program.h"
+#include "data/cjk.h"
 
 #include <climits>
 #include <cmath>
@@ -358,8 +359,20 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
         f->code_is_unicode = nm.compare(0, 3, "Uni") == 0 &&
                              (nm.find("-UCS2-") != std::string::npos || nm.find("-UTF16-") != std::string::npos);
         identity = nm == "Identity-H" || nm == "Identity-V";
+        if (!identity && (f->cjk_map = cjk_cmap_find(nm.data(), nm.size()))) {
+            f->collection = cjk_cmap_collection(f->cjk_map);
+            f->vertical = cjk_cmap_vertical(f->cjk_map);
+        }
     }
     if (!desc.ok()) return;
+    // Under Identity, the collection the descendant names (old dvipdfmx
+    // writes CIDs of Adobe-Japan1 so for fonts it does not embed).
+    int o = value_of(desc, "Ordering");
+    if (!f->collection && o >= 0 && o < desc.end && desc.bytes[o] == '(') {
+        int q = o + 1;
+        while (q < desc.end && desc.bytes[q] != ')' && q - o < 32) q++;
+        f->collection = cjk_collection_of((const char*)desc.bytes + o + 1, (size_t)(q - o - 1));
+    }
     if (identity && !f->tu_index) glyph_unicode(d, desc, f, w);
 
     const uint8_t* b = desc.bytes;

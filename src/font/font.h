@@ -37,6 +37,11 @@ struct font {
     c_ptr<uint32_t[]> gid_unicode;
     uint32_t gid_unicode_count = 0;
     uint8_t code_is_unicode = 0;
+    // A composite font's predefined CJK CMap (codes of one to four bytes to
+    // CIDs; null: two-byte codes that are CIDs), and the Adobe character
+    // collection its CIDs belong to (cjk_collection; 0 none).
+    const struct cjk_cmap* cjk_map = nullptr;
+    uint8_t collection = 0;
     c_ptr<int32_t[]> tu_pool;               // ToUnicode sequences
     int32_t tu_pool_len = 0;
     int32_t tu_pool_cap = 0;

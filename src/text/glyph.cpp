@@ -3,6 +3,7 @@
 // builder in batches.  Also the UTF-8 output the builders share.
 #include <cmath>
 
+#include "data/cjk.h"
 #include "text/clean.h"
 #include "text/raw.h"
 #include "text/testing.h"
@@ -215,15 +216,20 @@ struct pen {
 // The text of a code: ToUnicode first, then (for a code no table maps) the
 // code's own value, which for simple fonts goes through /Differences and
 // Windows-1252; a control character from the code's own value gives none.
-PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one) {
+PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one,
+                                   uint32_t cid = 0) {
     if (tu_lookup(fo, (int)code, one, &g.cps, &g.n)) return;
     uint32_t cp = code;
     if (composite) {
-        // Only a Unicode CMap's codes are their own text.  A code that a
-        // ToUnicode map leaves out has no text (decorative glyphs, the
-        // ".dup" glyphs of font tables); without any map, a code nothing
-        // else maps is a visible loss, not another character.
-        if (fo.gid_unicode && code < fo.gid_unicode_count && fo.gid_unicode[code]) {
+        // The character collection's text for the CID; only a Unicode
+        // CMap's codes are their own text.  A code that a ToUnicode map
+        // leaves out has no text (decorative glyphs, the ".dup" glyphs of
+        // font tables); without any map, a code nothing else maps is a
+        // visible loss, not another character.
+        const uint32_t u = fo.collection ? cjk_cid_unicode((cjk_collection)fo.collection, cid) : 0;
+        if (u) {
+            cp = u;
+        } else if (fo.gid_unicode && code < fo.gid_unicode_count && fo.gid_unicode[code]) {
             cp = fo.gid_unicode[code];
         } else if (fo.code_is_unicode) {
             if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
@@ -295,12 +301,28 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
     const int bpc = composite && !fo.one_byte_codes ? 2 : 1;
     const bool along = p.ctm_axis && p.row_axis && p.run->axis;
     const bool fast = Direct && st->frame_plain && !composite && fo.em_widths;
-    for (int i = 0; i + bpc <= n; i += bpc) {
-        uint32_t code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
+    const cjk_cmap* cmap = composite ? fo.cjk_map : nullptr;
+    for (int i = 0; i < n;) {
+        // The next code: its bytes by the predefined CMap's codespace, or
+        // bpc bytes; its CID by the CMap, or the code itself.
+        const int at = i;
+        uint32_t code, cid;
+        if (cmap) {
+            int k = cjk_cmap_code(cmap, s + i, n - i, &cid);
+            if (k < 1) break;
+            code = 0;
+            for (int b = 0; b < k; b++) code = code << 8 | s[i + b];
+            i += k;
+        } else {
+            if (i + bpc > n) break;
+            code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
+            cid = code;
+            i += bpc;
+        }
         double w;
         if (composite) {
             int32_t cw = fo.default_width;
-            if (fo.cid_widths && code < fo.cid_width_count && fo.cid_widths[code] >= 0) cw = fo.cid_widths[code];
+            if (fo.cid_widths && cid < fo.cid_width_count && fo.cid_widths[cid] >= 0) cw = fo.cid_widths[cid];
             w = cw / 1000.0;
         } else {
             w = fo.em_widths ? fo.em_widths[code] : fo.widths ? fo.widths[code] / 1000.0 : 0.5;
@@ -309,15 +331,15 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
         int32_t one;
         // Word spacing applies to the single-byte code 32 only.
         p.place(g, w, bpc == 1 && code == 32);
-        code_text(fo, code, composite, g, &one);
+        code_text(fo, code, composite, g, &one, cid);
         if (Direct) {
             // After the first glyph of a string on an unrotated baseline
             // through an unrotated CTM, y stays and the run is the same.
-            if (along && i > 0) {
+            if (along && at > 0) {
                 raw_builder::step_along(cur, out, g);
             } else {
                 raw_builder::step(cur, out, g);
-                if (i == 0 && fast) {
+                if (at == 0 && fast) {
                     raw_simple_along(p, fo, s, n, cur, out);
                     break;
                 }
