@@ -638,3 +638,30 @@ TEST(FontText, PredefinedCMapsAndCollections) {
         pdftext_close(d);
     }
 }
+
+// Vertical writing: an Identity-V font's glyphs go down the page by /DW2
+// (default 1 em), one line in raw and clean text alike; a second column
+// 1.5 em to the left is a line of its own.
+TEST(FontText, VerticalLine) {
+    testpdf::builder b;
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    b.stream(4, "", "BT /F1 12 Tf 300 700 Td <034B034D> Tj <034F> Tj ET BT /F1 12 Tf 282 700 Td <0351> Tj ET");
+    b.obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-V /DescendantFonts [6 0 R] >>");
+    b.obj(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /X /DW2 [880 -1000] /CIDSystemInfo "
+             "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 0 >> >>");
+    std::string pdf = b.finish();
+    pdftext_doc* d = pdftext_open_memory(pdf.data(), pdf.size());
+    ASSERT_NE(d, nullptr);
+    // Adobe-Japan1 CIDs 843, 845, 847, 849: あいうえ.
+    const std::string column = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86", next = "\xE3\x81\x88";
+    for (int mode : {PDFTEXT_MODE_RAW, PDFTEXT_MODE_CLEAN}) {
+        size_t len = 0;
+        char* t = pdftext_doc_page_text_mode(d, 1, mode, 0, &len);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(std::string(t, len), column + "\n" + next + (mode == PDFTEXT_MODE_CLEAN ? "\n" : "")) << mode;
+        pdftext_free(t);
+    }
+    pdftext_close(d);
+}

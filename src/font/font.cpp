@@ -390,6 +390,15 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     }
     byte_range arr{};
     if (array_at(d, desc, value_of(desc, "W"), &arr)) read_w(arr, f);
+    // Vertical writing: /DW2 [v w1] gives the advance down, w1 thousandths
+    // (negative: downward).  /W2's per-CID advances are not read.
+    if (f->vertical && array_at(d, desc, value_of(desc, "DW2"), &arr)) {
+        int q = arr.start;
+        parse_double_at(arr.bytes, arr.end, &q);
+        int q0 = q;
+        double w1 = parse_double_at(arr.bytes, arr.end, &q);
+        if (q != q0 && w1 < 0 && w1 > -100000) f->vertical_advance = -w1 / 1000.0;
+    }
 }
 
 // Reads the font dictionary into f (set_em_widths is done by the caller).

@@ -28,6 +28,7 @@ struct font {
     c_ptr<uint16_t[]> differences;          // 256 code points, 0 = none
     int32_t one_byte_codes = 0;
     uint8_t vertical = 0;                   // an -V encoding CMap: writes top to bottom
+    double vertical_advance = 1.0;          // ems down per glyph when vertical (/DW2's second value)
     // A Type 3 font's glyph size against the font size, when its
     // /FontMatrix is not the usual thousandth (1 for every other font).
     double size_scale = 1.0;

@@ -129,6 +129,18 @@ glyph_run* make_run(interp_state* st, const font* f) {
     r.rise_y = st->frame_ry;
     r.char_extra = st->char_spacing * r.sx * (h > 1e-6 ? h : 1.0);
     r.vertical = f && f->vertical;
+    if (r.vertical) {
+        // Lines run down the text matrix's second row: measured along it,
+        // with the scales of the rows swapped.
+        const matrix m = mul(st->tm, st->ctm);
+        const double len = st->frame_sy;
+        if (len > 1e-9 && std::isfinite(m.c) && std::isfinite(m.d)) {
+            r.ux = -m.c / len;
+            r.uy = -m.d / len;
+        }
+        r.sx = st->frame_sy;
+        r.sy = st->frame_sx;
+    }
     r.axis = r.ux == 1 && r.uy == 0;
     r.frame_gen = st->frame_gen;
     r.hscale = h;
@@ -151,6 +163,8 @@ struct pen {
     double fs, h, ws, cs, ws_dev, sx;
     double ws_ta, cs_ta;        // the spacings along an unrotated row
     double ta, tb, e, f;        // text matrix: first row and translation
+    double tc, td, vadv;        // its second row, and the ems down per glyph
+    bool vert;                  // the font writes top to bottom
     double ca, cb, cc, cd, ce, cf;
     bool ctm_ident, ctm_axis, row_axis;
 
@@ -161,6 +175,9 @@ struct pen {
         ws = st->word_spacing;
         cs = st->char_spacing;
         ta = st->tm.a, tb = st->tm.b, e = st->tm.e, f = st->tm.f;
+        tc = st->tm.c, td = st->tm.d;
+        vert = fo.vertical;
+        vadv = fo.vertical_advance;
         const matrix& c = st->ctm;
         ca = c.a, cb = c.b, cc = c.c, cd = c.d, ce = c.e, cf = c.f;
         ctm_axis = st->ctm_axis;
@@ -194,11 +211,21 @@ struct pen {
             g.x = mulz(e, ca) + mulz(f, cc) + ce;
             g.y = mulz(e, cb) + mulz(f, cd) + cf;
         }
+        g.cps = nullptr;
+        g.n = 0;
+        if (vert) {
+            // Down the second row by the vertical advance, less the
+            // spacings (they count upward in text space).
+            g.adv = vadv * fs * sx;
+            g.word_extra = word ? ws * sx : 0.0;
+            double ty = -vadv * fs + cs + (word ? ws : 0.0);
+            e += mulz(ty, tc);
+            f += mulz(ty, td);
+            return;
+        }
         const double wf = w * fs;
         g.adv = wf * sx * h;
         g.word_extra = word ? ws_dev : 0.0;
-        g.cps = nullptr;
-        g.n = 0;
         // The pen moves along the text matrix's first row.  Along an
         // unrotated row the move is summed as advance, word spacing and
         // character spacing in turn, the order the raw rule's positions have
