@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_builder.h"
 #include "pdftext.h"
 #include "text/clean.h"
 
@@ -230,6 +231,43 @@ TEST(CleanText, RealFiles) {
         if (r.want.find('\n') + 1 == r.want.size()) got = got.substr(0, got.find('\n') + 1);
         EXPECT_EQ(got, r.want) << r.file << ": " << r.why;
         pdftext_free(t);
+        pdftext_close(d);
+    }
+}
+
+// A marked-content span with /ActualText stands for its glyphs in clean
+// text (its text with the first glyph, none with the others); raw text
+// keeps the glyphs' own.
+TEST(CleanText, ActualText) {
+    struct row {
+        std::string content, clean, raw;
+        const char* why;
+    } rows[] = {
+        {"(ab) Tj /Span << /ActualText (xyz) >> BDC (cd) Tj EMC (ef) Tj", "abxyzef\n", "abcdef",
+         "a literal string"},
+        {"(da) Tj /Span << /ActualText <FEFF200C> >> BDC ( ) Tj EMC (ha) Tj", "da\xE2\x80\x8Cha\n", "da ha",
+         "UTF-16: a zero-width non-joiner drawn as a space glyph (Chromium)"},
+        {"/P << /MCID 0 >> BDC /Span << /ActualText (fi) >> BDC (X) Tj EMC (Y) Tj EMC (Z) Tj", "fiYZ\n", "XYZ",
+         "nested in a span without ActualText"},
+        {"/Span << /ActualText (-) >> BDC EMC (ab) Tj", "ab\n", "ab", "a span without glyphs gives nothing"},
+    };
+    for (const row& r : rows) {
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+        b.stream(4, "", "BT /F1 10 Tf 72 700 Td " + r.content + " ET");
+        b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        std::string pdf = b.finish();
+        pdftext_doc* d = pdftext_open_memory(pdf.data(), pdf.size());
+        ASSERT_NE(d, nullptr) << r.why;
+        for (int mode : {PDFTEXT_MODE_CLEAN, PDFTEXT_MODE_RAW}) {
+            size_t len = 0;
+            char* t = pdftext_doc_page_text_mode(d, 1, mode, 0, &len);
+            ASSERT_NE(t, nullptr) << r.why;
+            EXPECT_EQ(std::string(t, len), mode == PDFTEXT_MODE_CLEAN ? r.clean : r.raw) << r.why;
+            pdftext_free(t);
+        }
         pdftext_close(d);
     }
 }

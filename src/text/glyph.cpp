@@ -374,6 +374,12 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
             continue;
         }
         if (To == TO_CLEAN) {
+            if (st->actual_level) {
+                // The span's text goes with its first glyph, none with the rest.
+                g.cps = st->actual_used ? nullptr : st->actual;
+                g.n = st->actual_used ? 0 : st->actual_n;
+                st->actual_used = true;
+            }
             st->clean->glyph(g);
             continue;
         }

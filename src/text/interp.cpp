@@ -125,6 +125,54 @@ void show_array(interp_state* st, lexer* lx) {
     if (s->data) s->len = 0;
 }
 
+// BMC, BDC and EMC for the clean builder: the text of a span whose
+// properties carry /ActualText replaces the text of its glyphs (Chromium
+// writes zero-width non-joiners so, Word and pdfTeX's accsupp ligatures
+// and hyphens).  A literal or hex string, UTF-16BE after FE FF, else one
+// character per byte.  Spans nest; only the outermost one with
+// ActualText counts.
+void marked_content(interp_state* st, const char* op, const uint8_t* d, const operands& o) {
+    if (op[0] == 'E' && op[1] == 'M' && op[2] == 'C') {
+        if (st->mc_depth > 0) {
+            if (st->mc_depth == st->actual_level) st->actual_level = 0;
+            st->mc_depth--;
+        }
+        return;
+    }
+    if (op[0] != 'B' || op[2] != 'C' || (op[1] != 'M' && op[1] != 'D')) return;
+    st->mc_depth++;
+    if (op[1] != 'D' || st->actual_level || o.dict_at < 0) return;
+    int at = find_name(d, o.dict_end, o.dict_at, o.dict_end, "ActualText");
+    if (at < 0) return;
+    int p = skip_ws(d, at + 11, o.dict_end);
+    if (p >= o.dict_end || (d[p] != '(' && d[p] != '<')) return;
+    read_string(d, o.dict_end, p, &st->actual_bytes);
+    const uint8_t* b = st->actual_bytes.data;
+    const uint64_t n = st->actual_bytes.data ? st->actual_bytes.len : 0;
+    st->actual_n = 0;
+    const bool utf16 = n >= 2 && b[0] == 0xFE && b[1] == 0xFF;
+    for (uint64_t i = utf16 ? 2 : 0; i < n && st->actual_n < interp_state::ACTUAL_MAX;) {
+        uint32_t c;
+        if (!utf16) {
+            c = b[i++];
+        } else {
+            if (i + 1 >= n) break;
+            c = (uint32_t)b[i] << 8 | b[i + 1];
+            i += 2;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+                uint32_t lo = (uint32_t)b[i] << 8 | b[i + 1];
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                    i += 2;
+                }
+            }
+        }
+        st->actual[st->actual_n++] = (int32_t)c;
+    }
+    st->actual_level = st->mc_depth;
+    st->actual_used = false;
+}
+
 }  // namespace
 
 void interp_content_full(interp_state* st, const uint8_t* d, int len) {
@@ -148,7 +196,9 @@ void interp_content_full(interp_state* st, const uint8_t* d, int len) {
             quote_op(st, t.op[0], o, pending);
             o.n = 0;
         } else if (k == TOK_OPERATOR) {
+            if (t.op_len == 3 && st->clean) marked_content(st, t.op, d, o);
             if (run_operator(st, t.op, t.op_len, o, pending)) o.n = 0;
+            o.dict_at = -1;
         }
     }
     pending->len = 0;

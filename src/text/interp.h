@@ -13,6 +13,9 @@ struct operands {
     int n = 0;
     char name[NAME_LEN] = {};
     int has_name = 0;
+    // The last inline dictionary since the last operator: [dict_at,
+    // dict_end) of the stream, dict_at -1 when none (BDC's properties).
+    int dict_at = -1, dict_end = 0;
 
     double last(double dflt) const { return n > 0 ? v[n - 1] : dflt; }
 };

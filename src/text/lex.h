@@ -81,7 +81,9 @@ inline token_kind lexer::next(token* t, buf* str, operands* o) {
         return t->kind = TOK_STRING;
     }
     if (c == '<') {
+        o->dict_at = pos;
         pos = skip_dict(d, len, pos);
+        o->dict_end = pos;
         return t->kind = TOK_NOTHING;
     }
     if (c == '[') {

@@ -143,6 +143,14 @@ struct interp_state {
     // The sink when it is the clean builder: glyphs go to it one by one,
     // without a batch; TJ moves not at all (it reads positions).
     clean_builder* clean = nullptr;
+    // Marked content for the clean builder: the spans open, the depth of
+    // the one whose /ActualText stands for its glyphs (0 none), that text
+    // (at most ACTUAL_MAX code points) and whether a glyph has carried it.
+    enum { ACTUAL_MAX = 256 };
+    int mc_depth = 0, actual_level = 0, actual_n = 0;
+    bool actual_used = false;
+    int32_t actual[ACTUAL_MAX];
+    buf actual_bytes;
     res_dict res_dicts[MAX_RES] = {};
     int res_count = 0;
     // Font slots, in the order their names were loaded; a deque, so that
