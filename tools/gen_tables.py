@@ -926,17 +926,17 @@ def gen_mac_glyphs():
 # The predefined data of bare CFF fonts, as string ids (SIDs): the 391
 # standard strings, the Standard and Expert encodings (code -> SID) and the
 # predefined charsets (glyph id -> SID).  The strings and charsets come from
-# fontTools' cffLib, the Standard encoding's names from fontTools'
+# fontTools' cffLib (the lines that hold them), the Standard encoding's names from fontTools'
 # StandardEncoding.py (both read as text through ast; fontTools is not
 # imported), the Expert encoding's names from Ghostscript's ExpertEncoding
 # resource.
 CFF_DIR = "data/cff"
-CFF_LIB = CFF_DIR + "/cffLib.py"
+CFF_LIB = CFF_DIR + "/cffLib-strings.py"
 CFF_STD_ENC = CFF_DIR + "/StandardEncoding.py"
 CFF_EXPERT_ENC = CFF_DIR + "/ExpertEncoding"
 CFF_OUT = "src/data/cff_tab.cpp"
 CFF_STD_COUNT = 391
-# (list in cffLib.py, count) of the predefined charsets; .notdef first.
+# (list in cffLib-strings.py, count) of the predefined charsets; .notdef first.
 CFF_CHARSETS = [("cffISOAdobeStrings", 229), ("cffIExpertStrings", 166),
                 ("cffExpertSubsetStrings", 87)]
 # (encoding, code, SID) that must hold, to catch a misread file.
