@@ -74,13 +74,13 @@ bool put_names(font* f, const code_names& names) {
     return any;
 }
 
-// The decoded stream of `e`, charged to `w`; false when there is none.
-bool program_bytes(const doc* d, const obj_entry& e, buf* out, work_budget* w) {
-    if (w && !w->left()) return false;
-    work_budget spent(UINT64_MAX);
-    status s = decode_stream(d, e, out, &spent);
-    if (w) w->charge(spent.spent);
-    return s == status::ok && out->data && out->len > 0;
+// A TrueType program's text by code; true when it mapped any.
+bool put_truetype(font* f, const buf& prog) {
+    uint32_t cps[256];
+    if (truetype_codes(prog.data, (size_t)prog.len, true, cps) <= 0) return false;
+    for (int c = 0; c < 256; c++)
+        if (!put(f, c, cps[c])) break;
+    return true;
 }
 
 // The embedded program of font dictionary `r` through its descriptor.
@@ -94,7 +94,7 @@ bool from_program(const doc* d, const byte_range& r, font* f, work_budget* w) {
     if (!fd.ok()) return false;
     buf prog;
     if (const obj_entry* e = stream_ref(d, fd, "FontFile", true)) {
-        if (!program_bytes(d, *e, &prog, w)) return false;
+        if (!decode_font_stream(d, *e, &prog, w)) return false;
         code_names names;
         int k = type1_encoding(prog.data, (size_t)prog.len, &names);
         if (k < 0) {
@@ -108,16 +108,10 @@ bool from_program(const doc* d, const byte_range& r, font* f, work_budget* w) {
         return k > 0 && put_names(f, names);
     }
     if (const obj_entry* e = stream_ref(d, fd, "FontFile3", true)) {
-        if (!program_bytes(d, *e, &prog, w)) return false;
+        if (!decode_font_stream(d, *e, &prog, w)) return false;
         code_names names;
         // OpenType (its cmap) or a bare CFF program.
-        if (prog.len >= 4 && memcmp(prog.data, "OTTO", 4) == 0) {
-            uint32_t cps[256];
-            if (truetype_codes(prog.data, (size_t)prog.len, true, cps) <= 0) return false;
-            for (int c = 0; c < 256; c++)
-                if (!put(f, c, cps[c])) break;
-            return true;
-        }
+        if (prog.len >= 4 && memcmp(prog.data, "OTTO", 4) == 0) return put_truetype(f, prog);
         return cff_encoding(prog.data, (size_t)prog.len, &names) > 0 && put_names(f, names);
     }
     if (const obj_entry* e = stream_ref(d, fd, "FontFile2", true)) {
@@ -126,12 +120,7 @@ bool from_program(const doc* d, const byte_range& r, font* f, work_budget* w) {
         int fp = value_of(fd, "Flags");
         int flags = fp >= 0 ? parse_int_at(fd.bytes, fd.end, &fp) : 0;
         if (!(flags & 4)) return false;
-        if (!program_bytes(d, *e, &prog, w)) return false;
-        uint32_t cps[256];
-        if (truetype_codes(prog.data, (size_t)prog.len, true, cps) <= 0) return false;
-        for (int c = 0; c < 256; c++)
-            if (!put(f, c, cps[c])) break;
-        return true;
+        return decode_font_stream(d, *e, &prog, w) && put_truetype(f, prog);
     }
     return false;
 }

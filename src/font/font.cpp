@@ -64,21 +64,22 @@ bool array_at(const doc* d, const byte_range& r, int p, byte_range* out) {
     return e && ref_array(d, *e, out);
 }
 
-// Decodes the stream of `e` and hands its bytes to `reader`, charging the
-// decoding to `w` (when given) and reading nothing once it is spent.
-void read_stream(const doc* d, const obj_entry& e, font* f,
-                 void (*reader)(font*, const uint8_t*, int), work_budget* w) {
-    if (w && !w->left()) return;
+bool decode_font_stream(const doc* d, const obj_entry& e, buf* out, work_budget* w) {
+    if (w && !w->left()) return false;
     work_budget spent(UINT64_MAX);
-    buf out;
     // Decoded under the per-stream limit like any stream: a large CMap is
     // bounded by the pool and range limits, not dropped whole.
-    status s = decode_stream(d, e, &out, &spent);
+    status s = decode_stream(d, e, out, &spent);
     if (w) w->charge(spent.spent);
-    if (s == status::ok && out.data) {
-        int n = out.len > (uint64_t)INT_MAX ? INT_MAX : (int)out.len;
-        reader(f, out.data, n);
-    }
+    return s == status::ok && out->data && out->len > 0;
+}
+
+void read_stream(const doc* d, const obj_entry& e, font* f,
+                 void (*reader)(font*, const uint8_t*, int), work_budget* w) {
+    buf out;
+    if (!decode_font_stream(d, e, &out, w)) return;
+    int n = out.len > (uint64_t)INT_MAX ? INT_MAX : (int)out.len;
+    reader(f, out.data, n);
 }
 
 // The stream named by the reference after /name, when it is a direct

@@ -14,8 +14,12 @@ bool ref_array(const doc* d, const obj_entry& e, byte_range* out);
 // An array value at r.bytes[p]: inline (bounded by the range) or through
 // an object reference.
 bool array_at(const doc* d, const byte_range& r, int p, byte_range* out);
-// Decodes the stream of `e` and hands its bytes to `reader`, charging the
-// decoding to `w` (when given) and reading nothing once it is spent.
+// Decodes the stream of `e` into `out`, charging the decoding to `w` (when
+// given) and decoding nothing once it is spent.  False when there are no
+// bytes.
+bool decode_font_stream(const doc* d, const obj_entry& e, buf* out, work_budget* w);
+// Decodes the stream of `e` as decode_font_stream does and hands its bytes
+// to `reader`.
 void read_stream(const doc* d, const obj_entry& e, font* f, void (*reader)(font*, const uint8_t*, int),
                  work_budget* w);
 // The stream named by the reference after /name, when it is a direct
