@@ -8,7 +8,10 @@
 //    to 255 bytes inside the program or inside the standard strings;
 //  - cff_cids returns at most max, gives glyph 0 CID 0 and leaves the
 //    entries past its count 0;
-//  - no program is both CID-keyed (CIDs given) and named (codes named).
+//  - no program is both CID-keyed (CIDs given) and named (codes named);
+//  - cff_glyph_names names only glyph ids below the count it returns,
+//    each once at most, in order, with names of 1 to 255 bytes inside the
+//    program or the standard strings.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,5 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(n == 0 || named == 0, "CIDs and named codes from one program");
         if (n < max || max == 65536) break;
     }
+
+    struct walk {
+        const char *lo, *hi, *pool_end;
+        int64_t last = 0;
+    } w{lo, lo + size, pool_end};
+    const int glyphs = cff_glyph_names(data, size, [](void* ctx, uint32_t gid, const char* nm, uint8_t len) {
+        walk* k = static_cast<walk*>(ctx);
+        check(int64_t(gid) > k->last, "glyph ids out of order or glyph 0 named");
+        k->last = gid;
+        check(len > 0, "an empty glyph name");
+        check(inside(nm, len, k->lo, k->hi) || inside(nm, len, cff_std_pool, k->pool_end),
+              "a glyph name outside the program and the standard strings");
+    }, &w);
+    check(w.last < (glyphs > 0 ? glyphs : 1), "a glyph id past the count");
+    uint16_t one;
+    check(glyphs == 0 || cff_cids(data, size, &one, 1) == 0, "glyph names from a CID-keyed program");
     return 0;
 }

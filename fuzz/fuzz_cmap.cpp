@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     font_guard g;
     read_tounicode(&g.f, data, len);
     check_store(g.f);
-    read_codespace(&g.f, data, len);
+    read_encoding_cmap(&g.f, data, len);
     check(g.f.one_byte_codes == 0 || g.f.one_byte_codes == 1, "one_byte_codes is not a flag");
 
     // A second CMap read into the same font adds to the store.

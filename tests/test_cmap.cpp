@@ -318,7 +318,7 @@ TEST(ReadCodespace, OneByteCodes) {
     };
     for (const row& r : rows) {
         font_guard g;
-        read_codespace(&g.f, u8(r.cmap), (int)r.cmap.size());
+        read_encoding_cmap(&g.f, u8(r.cmap), (int)r.cmap.size());
         EXPECT_EQ(g.f.one_byte_codes, r.one_byte) << r.why;
     }
 }

@@ -517,6 +517,34 @@ TEST(FontParse, WritingDirection) {
     }
 }
 
+// /W2 gives vertical advances per CID (the first of each triple, in
+// thousandths); CIDs it leaves out keep /DW2's.  Horizontal fonts skip it.
+TEST(FontParse, VerticalAdvances) {
+    const int16_t none = INT16_MIN;
+    struct row {
+        std::string w2;
+        const char* encoding;
+        std::vector<int16_t> want;  // CIDs 0, 1, 2, 3...
+        const char* why;
+    } rows[] = {
+        {"[1 [-500 500 880 -750.4 500 880]]", "/Identity-V", {none, -500, -750}, "a run of triples, reals rounded"},
+        {"[1 2 -300 500 880]", "/Identity-V", {none, -300, -300}, "a range"},
+        {"[1 [-500 500]]", "/Identity-V", {none, -500}, "a cut triple keeps its advance"},
+        {"[3 1 -300 500 880 2 [-400 0 0]]", "/Identity-V", {none, none, -400}, "a range backwards is skipped"},
+        {"[1 [-500 500 880]]", "/Identity-H", {}, "horizontal: not read"},
+        {"[/x 1 [-500 1 1] -1 2 -9 0 0]", "/Identity-V", {none, -500}, "other objects and a negative CID skipped"},
+    };
+    for (const row& r : rows) {
+        font_guard g;
+        parse(std::string("<< /Type /Font /Subtype /Type0 /Encoding ") + r.encoding +
+                  " /DescendantFonts [11 0 R] >>",
+              {{11, "<< /Subtype /CIDFontType0 /DW2 [880 -1000] /W2 " + r.w2 + " >>"}}, &g.f);
+        std::vector<int16_t> got;
+        for (uint32_t c = 0; c < g.f.cid_vadv_count && c < r.want.size(); c++) got.push_back(g.f.cid_vadv[c]);
+        EXPECT_EQ(got, r.want) << r.why;
+    }
+}
+
 // Small real files whose text needs what the fonts themselves say
 // (tests/data/fonts, made by make_font_cases.sh), in clean text.  The
 // texts are pdftotext's for the same files unless the row says otherwise.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "font/program.h"
+#include "pdf_builder.h"
+#include "pdftext.h"
 
 using namespace pdftext;
 
@@ -181,5 +183,58 @@ TEST(TrueTypeDamaged, Prefixes) {
             EXPECT_LE(truetype_glyph_count(cut.data(), n), 6);
             for (int c = 0; c < 256; c++) EXPECT_LE(out[c], 0x10FFFFu);
         }
+    }
+}
+
+// A composite font without ToUnicode whose codes reach the TrueType
+// program's glyphs through an embedded encoding CMap and a /CIDToGIDMap
+// stream; kFull's glyphs 1-4 are A, B, the euro sign and a snowman.
+TEST(TrueTypeGlyphUnicode, ThroughEmbeddedCMapAndCIDToGIDMap) {
+    const std::string map_0_3_1 = u16(0) + u16(3) + u16(1);  // CIDs 0, 1, 2 to glyphs 0, 3, 1
+    auto cmap = [](const std::string& body) {
+        return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /X def " + body +
+               " endcmap end end";
+    };
+    struct row {
+        std::string encoding, cid_to_gid, content, want;
+        const char* why;
+    } rows[] = {
+        {cmap("1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange"),
+         "", "<00010002>", "AB", "an identity CMap stream, as FOP writes: codes are glyph ids"},
+        {cmap("1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidchar <0005> 4 endcidchar "
+              "1 begincidrange <0010> <0011> 1 endcidrange"),
+         "", "<000500100011>", "\xE2\x98\x83" "AB", "cidchar and cidrange give CIDs"},
+        {cmap("1 begincodespacerange <00> <FF> endcodespacerange 1 begincidrange <41> <42> 1 endcidrange"),
+         "", "(ABC)", "AB\xEF\xBF\xBD", "one-byte codes; C has no CID but 0, the notdef glyph"},
+        {cmap("/90ms-RKSJ-H usecmap"), "", "<82A041>", "\xE3\x81\x82" "A",
+         "usecmap of a predefined CMap: Shift-JIS codes, Adobe-Japan1 text"},
+        {"/Identity-H", map_0_3_1, "<00010002>", "\xE2\x82\xAC" "A", "a CIDToGIDMap stream"},
+        {"/Identity-H", "", "<00010002>", "AB", "no CIDToGIDMap: CIDs are glyph ids"},
+    };
+    for (const row& r : rows) {
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+        b.stream(4, "", "BT /F1 12 Tf 72 700 Td " + r.content + " Tj ET");
+        const bool embedded = r.encoding.find("begincmap") != std::string::npos;
+        b.obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding " +
+                     std::string(embedded ? "9 0 R" : r.encoding) + " /DescendantFonts [6 0 R] >>");
+        b.obj(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /CIDSystemInfo << /Registry (Adobe) "
+                 "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R" +
+                     std::string(r.cid_to_gid.empty() ? "" : " /CIDToGIDMap 10 0 R") + " >>");
+        b.obj(7, "<< /Type /FontDescriptor /FontName /X /Flags 4 /FontFile2 8 0 R >>");
+        if (embedded) b.stream(9, "/Type /CMap", r.encoding);
+        b.stream(8, "", kFull);
+        if (!r.cid_to_gid.empty()) b.stream(10, "", r.cid_to_gid);
+        std::string pdf = b.finish();
+        pdftext_doc* d = pdftext_open_memory(pdf.data(), pdf.size());
+        ASSERT_NE(d, nullptr) << r.why;
+        size_t len = 0;
+        char* t = pdftext_doc_page_text(d, 1, &len);
+        ASSERT_NE(t, nullptr) << r.why;
+        EXPECT_EQ(std::string(t, len), r.want) << r.why;
+        pdftext_free(t);
+        pdftext_close(d);
     }
 }

@@ -34,9 +34,8 @@ void put_table(font* f, const uint16_t* table) {
         if (!put(f, c, table[c])) return;
 }
 
-// The code point of a glyph name of n bytes: the glyph list's rules, and a
-// ligature written with underscores ("f_f_i") as the ligature character
-// whose letters those are (U+FB03).
+}  // namespace
+
 uint32_t name_cp(const char* s, int n) {
     char nm[64];
     if (n <= 0 || n > 63) return 0;
@@ -61,6 +60,8 @@ uint32_t name_cp(const char* s, int n) {
     }
     return 0;
 }
+
+namespace {
 
 bool put_names(font* f, const code_names& names) {
     bool any = false;

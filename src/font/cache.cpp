@@ -21,6 +21,7 @@ uint64_t font_bytes(const font& f) {
     if (f.differences) n += 256 * sizeof(uint16_t);
     if (f.em_widths) n += 256 * sizeof(double);
     n += (uint64_t)f.gid_unicode_count * sizeof(uint32_t);
+    n += ((uint64_t)f.code_cid_count + f.cid_gid_count + f.cid_vadv_count) * sizeof(uint16_t);
     return n;
 }
 

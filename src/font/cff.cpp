@@ -347,4 +347,17 @@ int cff_cids(const uint8_t* p, size_t n, uint16_t* cids, int max) {
     return int(count);
 }
 
+int cff_glyph_names(const uint8_t* p, size_t n, glyph_name_fn take, void* ctx) {
+    cff_font f;
+    if (!open_font(p, n, &f) || f.top.cid) return 0;
+    if (take)
+        walk_charset(f, f.glyphs, [&](uint32_t g, uint32_t sid) {
+            const char* nm;
+            uint8_t len;
+            if (sid_name(f, sid, &nm, &len)) take(ctx, g, nm, len);
+            return true;
+        });
+    return int(f.glyphs);
+}
+
 }  // namespace pdftext

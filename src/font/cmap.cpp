@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "font/testing.h"
+#include "data/cjk.h"
 #include "syntax/syntax.h"
 
 namespace pdftext {
@@ -250,24 +251,124 @@ void read_tounicode(font* f, const uint8_t* d, int len) {
     }
 }
 
-void read_codespace(font* f, const uint8_t* d, int len) {
-    static const char kw[] = "begincodespacerange";
-    const int n = 19;
-    int k = -1;
-    for (int i = 0; (int64_t)i + n < len; i++) {
-        if (d[i] == 'b' && memcmp(d + i, kw, n) == 0) {
-            k = i;
-            break;
+// An encoding CMap stream (a composite font's /Encoding): one-byte codes
+// when its first codespace range is of one byte, /WMode 1 for vertical
+// writing, a predefined CMap it names with usecmap, and its cidrange and
+// cidchar blocks as a code -> CID table.  A map that gives every code its
+// own value is not kept: codes are CIDs anyway.
+void read_encoding_cmap(font* f, const uint8_t* d, int len) {
+    enum { NO_BLOCK, CS, CIDCHAR, CIDRANGE } mode = NO_BLOCK;
+    static const struct {
+        const char* kw;
+        int n;
+        int mode;
+    } kws[] = {
+        {"begincodespacerange", 19, CS}, {"begincidchar", 12, CIDCHAR}, {"begincidrange", 13, CIDRANGE},
+        {"endcodespacerange", 17, NO_BLOCK}, {"endcidchar", 10, NO_BLOCK}, {"endcidrange", 11, NO_BLOCK},
+    };
+    bool first_cs = true, identity = true;  // identity: no code so far maps elsewhere
+    int64_t budget = RANGE_BUDGET;
+    c_ptr<uint16_t[]> map;
+    uint32_t high = 0;  // entries of map in use
+    // Sets codes [lo, hi] to CIDs from cid on; false when memory ran out.
+    auto put = [&](uint32_t lo, uint32_t hi, int64_t cid) {
+        if (lo > 0xFFFF || cid < 0) return true;
+        if (hi > 0xFFFF) hi = 0xFFFF;
+        for (uint32_t c = lo; c <= hi && budget > 0; c++, cid++, budget--) {
+            if (cid != (int64_t)c && !map) {
+                identity = false;
+                map.reset((uint16_t*)malloc(0x10000 * sizeof(uint16_t)));
+                if (!map) return false;
+                // The codes before were their own CIDs.
+                for (uint32_t k = 0; k < 0x10000; k++) map[k] = k < high ? (uint16_t)k : 0;
+            }
+            if (map) map[c] = cid <= 0xFFFF ? (uint16_t)cid : 0;
+            if (c + 1 > high) high = c + 1;
         }
+        return true;
+    };
+    for (int i = 0; i < len;) {
+        uint8_t c = d[i];
+        if (c == '%') {
+            while (i < len && d[i] != '\r' && d[i] != '\n') i++;
+            continue;
+        }
+        if (c == 'b' || c == 'e') {
+            int to = i + 1;
+            for (const auto& k : kws)
+                if (has_bytes(d, len, i, k.kw, k.n)) {
+                    mode = (decltype(mode))k.mode;
+                    to = i + k.n;
+                    break;
+                }
+            i = to;
+            continue;
+        }
+        if (c == '/' && has_bytes(d, len, i, "/WMode", 6)) {
+            int p = skip_cspace(d, i + 6, len);
+            if (p < len && d[p] == '1') f->vertical = 1;
+            i = p;
+            continue;
+        }
+        if (c == 'u' && has_bytes(d, len, i, "usecmap", 7)) {
+            // The name before it: "/90ms-RKSJ-H usecmap".
+            int e = i;
+            while (e > 0 && is_cspace(d[e - 1])) e--;
+            int s = e;
+            while (s > 0 && d[s - 1] != '/' && !is_cspace(d[s - 1]) && e - s < 40) s--;
+            if (s > 0 && d[s - 1] == '/' && !f->cjk_map) {
+                f->cjk_map = cjk_cmap_find((const char*)d + s, (size_t)(e - s));
+                if (f->cjk_map) {
+                    f->collection = cjk_cmap_collection(f->cjk_map);
+                    if (cjk_cmap_vertical(f->cjk_map)) f->vertical = 1;
+                }
+            }
+            i += 7;
+            continue;
+        }
+        if (c != '<' || mode == NO_BLOCK) {
+            i++;
+            continue;
+        }
+        uint8_t b[8];
+        int n = 0;
+        int p = cm_hex(d, len, i, b, 8, &n);
+        uint32_t lo = code_value(b, n);
+        if (mode == CS) {
+            if (first_cs && n == 1) f->one_byte_codes = 1;
+            first_cs = false;
+            p = skip_cspace(d, p, len);
+            if (p < len && d[p] == '<') p = cm_hex(d, len, p, b, 8, &n);
+            i = p;
+            continue;
+        }
+        uint32_t hi = lo;
+        p = skip_cspace(d, p, len);
+        if (mode == CIDRANGE) {
+            if (p >= len || d[p] != '<') {
+                i = p;
+                continue;
+            }
+            p = cm_hex(d, len, p, b, 8, &n);
+            hi = code_value(b, n);
+            p = skip_cspace(d, p, len);
+        }
+        int64_t cid = -1;
+        if (p < len && is_digit(d[p])) {
+            cid = 0;
+            while (p < len && is_digit(d[p]) && cid <= 0xFFFF) cid = cid * 10 + (d[p++] - '0');
+        }
+        if (hi >= lo && !put(lo, hi, cid)) return;
+        i = p > i ? p : i + 1;
     }
-    if (k < 0) return;
-    int p = k + n;
-    while (p < len && d[p] != '<') p++;
-    if (p >= len) return;
-    uint8_t b[8];
-    int count = 0;
-    cm_hex(d, len, p, b, 8, &count);
-    if (count == 1) f->one_byte_codes = 1;
+    if (map && high && !identity) {
+        if (uint16_t* p = (uint16_t*)realloc(map.get(), high * sizeof(uint16_t))) {
+            map.release();
+            map.reset(p);
+        }
+        f->code_cid = std::move(map);
+        f->code_cid_count = high;
+    }
 }
 
 }  // namespace pdftext

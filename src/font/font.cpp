@@ -215,9 +215,11 @@ double type3_size(const int16_t* w) {
 
 // Width table by CID while a /W array is read.
 struct cid_table {
+    explicit cid_table(int16_t none = -1) : none(none) {}
     c_ptr<int16_t[]> w;
     int64_t cap = 0;
     int64_t high = -1;
+    int16_t none;  // the value of CIDs not given
     // False when the table could not grow.
     bool put(int64_t c, int32_t v) {
         if (c < 0 || c > 0xFFFF) return true;
@@ -226,42 +228,73 @@ struct cid_table {
             while (n <= c) n *= 2;
             int16_t* p = (int16_t*)realloc(w.get(), (size_t)n * sizeof(int16_t));
             if (!p) return false;
-            for (int64_t i = cap; i < n; i++) p[i] = -1;
+            for (int64_t i = cap; i < n; i++) p[i] = none;
             w.release();
             w.reset(p);
             cap = n;
         }
-        w[c] = clamp_width(v);
+        w[c] = (int16_t)(v > 32767 ? 32767 : v < -32767 ? -32767 : v);
         if (c > high) high = c;
         return true;
     }
 };
 
+// Fills f->gid_unicode from a decoded program: TrueType or OpenType
+// (cmap, post), or, for a bare CFF program, its glyph names.
+template <bool TrueType>
+void put_glyph_unicode(font* fo, const uint8_t* b, int n) {
+    const bool cff = !TrueType && !(n >= 4 && (!memcmp(b, "OTTO", 4) || !memcmp(b, "\0\1\0\0", 4)));
+    int count = cff ? cff_glyph_names(b, (size_t)n, nullptr, nullptr) : truetype_glyph_count(b, (size_t)n);
+    if (count <= 0) return;
+    c_ptr<uint32_t[]> t((uint32_t*)calloc((size_t)count, sizeof(uint32_t)));
+    if (!t) return;
+    int got = count;
+    if (cff)
+        cff_glyph_names(b, (size_t)n, [](void* out, uint32_t g, const char* nm, uint8_t len) {
+            ((uint32_t*)out)[g] = name_cp(nm, len);
+        }, t.get());
+    else
+        got = truetype_glyph_unicode(b, (size_t)n, t.get(), count);
+    if (got <= 0) return;
+    fo->gid_unicode = std::move(t);
+    fo->gid_unicode_count = (uint32_t)got;
+}
+
+// The /CIDToGIDMap stream of descendant `desc`: two bytes per CID, its
+// glyph id (big-endian).
+void read_cid_gid(const doc* d, const byte_range& desc, font* f, work_budget* w) {
+    const obj_entry* e = stream_ref(d, desc, "CIDToGIDMap", true);
+    if (!e) return;
+    read_stream(d, *e, f, [](font* fo, const uint8_t* b, int n) {
+        uint32_t count = (uint32_t)n / 2;
+        if (count > 0x10000) count = 0x10000;
+        if (!count) return;
+        c_ptr<uint16_t[]> t((uint16_t*)malloc(count * sizeof(uint16_t)));
+        if (!t) return;
+        for (uint32_t i = 0; i < count; i++) t[i] = (uint16_t)(b[2 * i] << 8 | b[2 * i + 1]);
+        fo->cid_gid = std::move(t);
+        fo->cid_gid_count = count;
+    }, w);
+}
+
 // Without a ToUnicode map, the text of each glyph id of a composite
-// font's TrueType program (descendant `desc`), by its cmap, when CIDs are
-// glyph ids (/CIDToGIDMap /Identity or none).
+// font's embedded program (descendant `desc`): a TrueType program's
+// inverted cmap or post names; a name-keyed CFF program's glyph names.
 void glyph_unicode(const doc* d, const byte_range& desc, font* f, work_budget* w) {
-    int m = value_of(desc, "CIDToGIDMap");
-    if (m >= 0 && m < desc.end && desc.bytes[m] != '/') return;
-    if (m >= 0 && (m + 9 > desc.end || memcmp(desc.bytes + m, "/Identity", 9) != 0)) return;
     int p = value_of(desc, "FontDescriptor");
     if (p < 0 || p >= desc.end || !is_digit(desc.bytes[p])) return;
     const obj_entry* de = doc_ref(d, desc.bytes, desc.end, p);
     if (!de) return;
     byte_range fd = dict_range(d->data, d->size, *de);
     if (!fd.ok()) return;
+    bool tt = true;
     const obj_entry* e = stream_ref(d, fd, "FontFile2", true);
+    if (!e) {
+        e = stream_ref(d, fd, "FontFile3", true);
+        tt = false;
+    }
     if (!e) return;
-    read_stream(d, *e, f, [](font* fo, const uint8_t* b, int n) {
-        int count = truetype_glyph_count(b, (size_t)n);
-        if (count <= 0) return;
-        c_ptr<uint32_t[]> t((uint32_t*)calloc((size_t)count, sizeof(uint32_t)));
-        if (!t) return;
-        int got = truetype_glyph_unicode(b, (size_t)n, t.get(), count);
-        if (got <= 0) return;
-        fo->gid_unicode = std::move(t);
-        fo->gid_unicode_count = (uint32_t)got;
-    }, w);
+    read_stream(d, *e, f, tt ? put_glyph_unicode<true> : put_glyph_unicode<false>, w);
 }
 
 // Reads a /W array ("c [w1 w2 ...]" runs and "first last w" ranges) from
@@ -328,6 +361,69 @@ void read_w(const byte_range& a, font* f) {
     }
 }
 
+// Reads a /W2 array ("c [w1y v1x v1y ...]" runs and "first last w1y v1x
+// v1y" ranges) into f->cid_vadv: each CID's vertical advance, w1y, in
+// thousandths (negative: downward).  The position vectors are not kept.
+void read_w2(const byte_range& a, font* f) {
+    const uint8_t* b = a.bytes;
+    const int end = a.end;
+    cid_table t(INT16_MIN);
+    double pend[5];
+    int np = 0;
+    int64_t budget = RANGE_BUDGET;
+    // The next number at b[p], moving p past it; false (p moved by one) at
+    // anything else.
+    auto number = [&](int* p, double* v) {
+        int q = *p;
+        *v = parse_double_at(b, end, &q);
+        bool ok = q > *p && (is_digit(b[q - 1]) || b[q - 1] == '.');
+        *p = q > *p ? q : *p + 1;
+        return ok;
+    };
+    auto put = [&](int64_t cid, double v) {
+        return t.put(cid, (int32_t)std::lround(v < -32767 ? -32767 : v > 32767 ? 32767 : v));
+    };
+    for (int p = a.start; p < end && budget > 0;) {
+        uint8_t c = b[p];
+        if (is_ws(c)) {
+            p++;
+        } else if (c == ']') {
+            break;
+        } else if (c == '[') {
+            // Triples for the CIDs from the number before it on.
+            int64_t cid = np == 1 && pend[0] >= 0 && pend[0] <= 0xFFFF ? (int64_t)pend[0] : -1;
+            np = 0;
+            int k = 0;
+            for (p++; p < end && b[p] != ']' && budget > 0;) {
+                double v;
+                if (is_ws(b[p])) {
+                    p++;
+                    continue;
+                }
+                if (!number(&p, &v)) continue;
+                if (k++ % 3 == 0 && cid >= 0) {
+                    if (!put(cid++, v)) return;
+                    budget--;
+                }
+            }
+            p++;
+        } else {
+            double v;
+            if (!number(&p, &v)) continue;
+            pend[np++] = v;
+            if (np < 5) continue;
+            np = 0;
+            if (pend[0] < 0 || pend[1] < pend[0] || pend[1] > 0xFFFF) continue;
+            for (int64_t cid = (int64_t)pend[0]; cid <= (int64_t)pend[1] && budget > 0; cid++, budget--)
+                if (!put(cid, pend[2])) return;
+        }
+    }
+    if (t.w && t.high >= 0) {
+        f->cid_vadv = std::move(t.w);
+        f->cid_vadv_count = (uint32_t)(t.high + 1);
+    }
+}
+
 void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) {
     byte_range desc{};
     int p = value_of(r, "DescendantFonts");
@@ -345,8 +441,8 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     }
     f->kind = 1;
     f->default_width = 1000;
-    if (const obj_entry* e = stream_ref(d, r, "Encoding", true))
-        read_stream(d, *e, f, read_codespace, w);
+    const obj_entry* embedded = stream_ref(d, r, "Encoding", true);
+    if (embedded) read_stream(d, *embedded, f, read_encoding_cmap, w);
     // A named CMap ending in -V (Identity-V, UniJIS-UTF16-V...) writes top
     // to bottom; one named Uni...-UCS2-... or Uni...-UTF16-... has Unicode
     // values for codes.
@@ -355,7 +451,7 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     if (enc >= 0 && enc < r.end && r.bytes[enc] == '/') {
         int q = enc + 1;
         while (q < r.end && is_regular(r.bytes[q])) q++;
-        f->vertical = q - enc >= 3 && r.bytes[q - 2] == '-' && r.bytes[q - 1] == 'V';
+        f->vertical = q - enc >= 3 && r.bytes[q - 2] == '-' && r.bytes[q - 1] == 'V' ? 1 : 0;
         std::string nm((const char*)r.bytes + enc + 1, (size_t)(q - enc - 1));
         f->code_is_unicode = nm.compare(0, 3, "Uni") == 0 &&
                              (nm.find("-UCS2-") != std::string::npos || nm.find("-UTF16-") != std::string::npos);
@@ -374,7 +470,12 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
         while (q < desc.end && desc.bytes[q] != ')' && q - o < 32) q++;
         f->collection = cjk_collection_of((const char*)desc.bytes + o + 1, (size_t)(q - o - 1));
     }
-    if (identity && !f->tu_index) glyph_unicode(d, desc, f, w);
+    // Codes are CIDs (Identity, or an embedded CMap) that, through the
+    // /CIDToGIDMap, are the program's glyph ids.
+    if ((identity || embedded) && !f->tu_index) {
+        read_cid_gid(d, desc, f, w);
+        glyph_unicode(d, desc, f, w);
+    }
 
     const uint8_t* b = desc.bytes;
     for (int from = desc.start;;) {
@@ -392,7 +493,7 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
     byte_range arr{};
     if (array_at(d, desc, value_of(desc, "W"), &arr)) read_w(arr, f);
     // Vertical writing: /DW2 [v w1] gives the advance down, w1 thousandths
-    // (negative: downward).  /W2's per-CID advances are not read.
+    // (negative: downward), and /W2 per CID.
     if (f->vertical && array_at(d, desc, value_of(desc, "DW2"), &arr)) {
         int q = arr.start;
         parse_double_at(arr.bytes, arr.end, &q);
@@ -400,6 +501,7 @@ void read_composite(const doc* d, const byte_range& r, font* f, work_budget* w) 
         double w1 = parse_double_at(arr.bytes, arr.end, &q);
         if (q != q0 && w1 < 0 && w1 > -100000) f->vertical_advance = -w1 / 1000.0;
     }
+    if (f->vertical && array_at(d, desc, value_of(desc, "W2"), &arr)) read_w2(arr, f);
 }
 
 // Reads the font dictionary into f (set_em_widths is done by the caller).

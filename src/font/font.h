@@ -29,6 +29,8 @@ struct font {
     int32_t one_byte_codes = 0;
     uint8_t vertical = 0;                   // an -V encoding CMap: writes top to bottom
     double vertical_advance = 1.0;          // ems down per glyph when vertical (/DW2's second value)
+    c_ptr<int16_t[]> cid_vadv;              // /W2's advances by CID, thousandths (INT16_MIN: not given)
+    uint32_t cid_vadv_count = 0;
     // A Type 3 font's glyph size against the font size, when its
     // /FontMatrix is not the usual thousandth (1 for every other font).
     double size_scale = 1.0;
@@ -43,6 +45,14 @@ struct font {
     // collection its CIDs belong to (cjk_collection; 0 none).
     const struct cjk_cmap* cjk_map = nullptr;
     uint8_t collection = 0;
+    // A composite font's embedded encoding CMap as a code -> CID table
+    // (null: codes are CIDs, or the predefined CMap maps them), and its
+    // /CIDToGIDMap stream as a CID -> glyph id table (null: CIDs are
+    // glyph ids).  Codes and CIDs past a table's end map to 0.
+    c_ptr<uint16_t[]> code_cid;
+    uint32_t code_cid_count = 0;
+    c_ptr<uint16_t[]> cid_gid;
+    uint32_t cid_gid_count = 0;
     c_ptr<int32_t[]> tu_pool;               // ToUnicode sequences
     int32_t tu_pool_len = 0;
     int32_t tu_pool_cap = 0;
@@ -79,8 +89,11 @@ private:
 
 // Reads a decoded ToUnicode CMap into f's tu_map.
 void read_tounicode(font* f, const uint8_t* d, int len);
-// One-byte codes from the first codespace range of an encoding CMap.
-void read_codespace(font* f, const uint8_t* d, int len);
+// Reads a composite font's decoded encoding CMap stream: one-byte codes
+// when its first codespace range is of one byte, /WMode 1, a predefined
+// CMap named by usecmap, and its cidrange and cidchar blocks into
+// f->code_cid (not kept when every code is its own CID).
+void read_encoding_cmap(font* f, const uint8_t* d, int len);
 
 // The base encodings a simple font's /Encoding can name.
 enum encoding_base : int {

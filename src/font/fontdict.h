@@ -26,4 +26,9 @@ void read_stream(const doc* d, const obj_entry& e, font* f, void (*reader)(font*
 // stream object (with digit_only, only a reference, not a name).
 const obj_entry* stream_ref(const doc* d, const byte_range& r, const char* name, bool digit_only);
 
+// The code point of a glyph name of n bytes (not NUL-terminated): the
+// glyph list's rules, and a ligature written with underscores ("f_f_i")
+// as the ligature character whose letters those are (U+FB03); 0 for none.
+uint32_t name_cp(const char* s, int n);
+
 }  // namespace pdftext

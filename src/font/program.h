@@ -39,6 +39,13 @@ int cff_encoding(const uint8_t* p, size_t n, code_names* names);
 // glyphs (at most max), 0 when the font is not CID-keyed or is damaged.
 int cff_cids(const uint8_t* p, size_t n, uint16_t* cids, int max);
 
+// A name-keyed CFF font (as a /CIDFontType0C program whose CIDs are
+// glyph ids): calls take(ctx, gid, name, len) for each glyph id its
+// charset names, in order.  Returns the glyph count (take may be null to
+// ask only that), 0 for a CID-keyed font or a damaged program.
+using glyph_name_fn = void (*)(void* ctx, uint32_t gid, const char* name, uint8_t len);
+int cff_glyph_names(const uint8_t* p, size_t n, glyph_name_fn take, void* ctx);
+
 // TrueType or OpenType (/FontFile2, /FontFile3 /OpenType): the Unicode
 // text of each code of a simple font, into out[256] (0 where none): the
 // code to a glyph id (below the maxp count) through the cmap subtables,

@@ -256,8 +256,9 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
         const uint32_t u = fo.collection ? cjk_cid_unicode((cjk_collection)fo.collection, cid) : 0;
         if (u) {
             cp = u;
-        } else if (fo.gid_unicode && code < fo.gid_unicode_count && fo.gid_unicode[code]) {
-            cp = fo.gid_unicode[code];
+        } else if (const uint32_t gid = !fo.cid_gid ? cid : cid < fo.cid_gid_count ? fo.cid_gid[cid] : 0;
+                   fo.gid_unicode && gid < fo.gid_unicode_count && fo.gid_unicode[gid]) {
+            cp = fo.gid_unicode[gid];
         } else if (fo.code_is_unicode) {
             if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
         } else if (fo.tu_index) {
@@ -343,7 +344,7 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
         } else {
             if (i + bpc > n) break;
             code = bpc == 1 ? s[i] : (uint32_t)s[i] << 8 | s[i + 1];
-            cid = code;
+            cid = !fo.code_cid ? code : code < fo.code_cid_count ? fo.code_cid[code] : 0;
             i += bpc;
         }
         double w;
@@ -353,6 +354,11 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
             w = cw / 1000.0;
         } else {
             w = fo.em_widths ? fo.em_widths[code] : fo.widths ? fo.widths[code] / 1000.0 : 0.5;
+        }
+        // A vertical font's advance down: /W2's for the CID, else /DW2's.
+        if (p.vert && fo.cid_vadv) {
+            const int16_t v = cid < fo.cid_vadv_count ? fo.cid_vadv[cid] : INT16_MIN;
+            p.vadv = v < 0 && v != INT16_MIN ? -v / 1000.0 : fo.vertical_advance;
         }
         glyph_rec g;
         int32_t one;
