@@ -110,7 +110,7 @@ TEST(FontRecord, ResetFreesOnlyWhatItOwns) {
     // the sanitizer build sees any left behind).
     f.own_widths.reset((int16_t*)calloc(256, sizeof(int16_t)));
     f.widths = f.own_widths.get();
-    f.differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
+    f.differences.reset((uint32_t*)calloc(256, sizeof(uint32_t)));
     int32_t cp = 0x41, seq[2] = {1, 2};
     tu_set(&f, 1, &cp, 1);
     tu_set(&f, 2, seq, 2);
@@ -324,8 +324,8 @@ TEST(FontParse, Differences) {
         {"<< /Differences [65 /A 65 /nosuchglyph] >>", {}, true, {{65, 'A'}},
          "a name that maps to nothing keeps the entry"},
         {"<< /Differences [65 / /B] >>", {}, true, {{66, 'B'}}, "empty name advances"},
-        {"<< /Differences [65 /u1F600 /B] >>", {}, true, {{66, 'B'}},
-         "code point above 0xFFFF not stored"},
+        {"<< /Differences [65 /u1D465 /B] >>", {}, true, {{65, 0x1D465}, {66, 'B'}},
+         "a code point above U+FFFF (math italic x)"},
         {"<< /Differences [11 /ff /fi] >>", {}, true, {{11, 0xFB00}, {12, 0xFB01}},
          "TeX ligatures"},
         {"<< /Differences [65 " + huge + " /B] >>", {}, true, {{66, 'B'}},
@@ -349,7 +349,7 @@ TEST(FontParse, Differences) {
         }
         ASSERT_NE(g.f.differences, nullptr) << r.why;
         for (int c = 0; c < 256; c++) {
-            int want = 0;
+            uint32_t want = 0;
             for (const auto& v : r.cps)
                 if (v.first == c) want = v.second;
             ASSERT_EQ(g.f.differences[c], want) << r.why << " code " << c;
@@ -602,7 +602,7 @@ TEST(FontParse, CodesFromEncodingsAndPrograms) {
     struct row {
         std::string dict;
         std::vector<xo> extra;
-        std::vector<std::pair<int, uint16_t>> codes;  // code, expected entry (0: open)
+        std::vector<std::pair<int, uint32_t>> codes;  // code, expected entry (0: open)
         const char* why;
     } rows[] = {
         {T1 + "/BaseFont /X /Encoding << /BaseEncoding /MacRomanEncoding /Differences [128 /A] >>", {},
@@ -618,13 +618,19 @@ TEST(FontParse, CodesFromEncodingsAndPrograms) {
          {{65, 0}, {66, 0}}, "a named base: the program is not read"},
         {T1 + "/BaseFont /X /FontDescriptor 11 0 R /ToUnicode 13 0 R",
          {{11, desc}, {12, "", type1.c_str()}, {13, "", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <43> <0043> endbfchar"}},
-         {{65, 0}, {66, 0}}, "a ToUnicode map: the program is not read"},
+         {{65, 0}, {66, 0}}, "a ToUnicode map and no widths: the program is not read"},
+        {T1 + "/BaseFont /X /FontDescriptor 11 0 R /ToUnicode 13 0 R /FirstChar 65 /Widths [0 0 500]",
+         {{11, desc}, {12, "", type1.c_str()}, {13, "", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <43> <0043> endbfchar"}},
+         {{65, 0}, {66, 0}}, "the map covers every code with a width: the program is not read"},
+        {T1 + "/BaseFont /X /FontDescriptor 11 0 R /ToUnicode 13 0 R /FirstChar 65 /Widths [0 600 500]",
+         {{11, desc}, {12, "", type1.c_str()}, {13, "", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <43> <0043> endbfchar"}},
+         {{65, 0xFB03}, {66, 0x2022}}, "the map leaves code 66, which has a width, open: the program is read (the map still wins where it has a code)"},
     };
     for (const row& r : rows) {
         font_guard g;
         parse("<< " + r.dict + " >>", r.extra, &g.f);
         for (const auto& c : r.codes) {
-            uint16_t got = g.f.differences ? g.f.differences[c.first] : 0;
+            uint32_t got = g.f.differences ? g.f.differences[c.first] : 0;
             EXPECT_EQ(got, c.second) << r.why << ": code " << c.first;
         }
     }

@@ -258,7 +258,7 @@ TEST(EmitGlyphs, CompositeCodes) {
 }
 
 TEST(EmitGlyphs, SimpleFontText) {
-    uint16_t diffs[256] = {};
+    uint32_t diffs[256] = {};
     diffs[0x80] = 0x2022;  // bullet
     diffs[0x0B] = 0xFB00;  // TeX's ff ligature at code 11
     struct row {

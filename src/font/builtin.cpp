@@ -20,12 +20,12 @@ namespace {
 // Sets code c's text to cp unless /Differences gave it one.  False when
 // the table could not be allocated.
 bool put(font* f, int c, uint32_t cp) {
-    if (cp == 0 || cp > 0xFFFF) return true;
+    if (cp == 0 || cp > 0x10FFFF) return true;
     if (!f->differences) {
-        f->differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
+        f->differences.reset((uint32_t*)calloc(256, sizeof(uint32_t)));
         if (!f->differences) return false;
     }
-    if (f->differences[c] == 0) f->differences[c] = (uint16_t)cp;
+    if (f->differences[c] == 0) f->differences[c] = cp;
     return true;
 }
 
@@ -62,6 +62,14 @@ uint32_t name_cp(const char* s, int n) {
 }
 
 namespace {
+
+// Whether f's ToUnicode map leaves out a code that has a width.
+bool tu_leaves_open(const font& f) {
+    if (!f.widths) return false;
+    for (int c = 0; c < 256; c++)
+        if (f.widths[c] > 0 && (c >= f.tu_index_size || f.tu_index[c] == 0)) return true;
+    return false;
+}
 
 bool put_names(font* f, const code_names& names) {
     bool any = false;
@@ -136,8 +144,9 @@ void fill_open_codes(const doc* d, const byte_range& r, font* f, int base, const
     case ENC_NONE: break;
     default: return;  // WinAnsiEncoding: codes 0x80-0x9F at use
     }
-    // A ToUnicode map decides; the program is read only without one.
-    if (f->tu_index) return;
+    // A ToUnicode map decides the codes it maps; the program is read only
+    // when the map leaves open a code the font draws (a width above 0).
+    if (f->tu_index && !tu_leaves_open(*f)) return;
     if (from_program(d, r, f, w)) return;
     if (name && tw_strcasestr(name, "Symbol")) put_table(f, symbol_encoding);
     else if (name && tw_strcasestr(name, "Dingbats")) put_table(f, zapf_dingbats_encoding);

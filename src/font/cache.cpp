@@ -18,7 +18,7 @@ uint64_t font_bytes(const font& f) {
     n += (uint64_t)f.cid_width_count * sizeof(int16_t);
     if (f.tu_index_size > 0) n += (uint64_t)f.tu_index_size * sizeof(int32_t);
     if (f.tu_pool_cap > 0) n += (uint64_t)f.tu_pool_cap * sizeof(int32_t);
-    if (f.differences) n += 256 * sizeof(uint16_t);
+    if (f.differences) n += 256 * sizeof(uint32_t);
     if (f.em_widths) n += 256 * sizeof(double);
     n += (uint64_t)f.gid_unicode_count * sizeof(uint32_t);
     n += ((uint64_t)f.code_cid_count + f.cid_gid_count + f.cid_vadv_count) * sizeof(uint16_t);

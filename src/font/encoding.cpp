@@ -50,7 +50,7 @@ void read_differences(const byte_range& r, font* f) {
     int p = skip_ws(b, s + 12, end);
     if (p >= end || b[p] != '[') return;
     if (!f->differences) {
-        f->differences.reset((uint16_t*)calloc(256, sizeof(uint16_t)));
+        f->differences.reset((uint32_t*)calloc(256, sizeof(uint32_t)));
         if (!f->differences) return;
     }
     uint64_t code = 0;
@@ -80,7 +80,7 @@ void read_differences(const byte_range& r, font* f) {
             memcpy(name, b + p + 1, (size_t)n);
             name[n] = 0;
             uint32_t cp = glyph_to_unicode(name);
-            if (cp >= 1 && cp <= 0xFFFF) f->differences[code] = (uint16_t)cp;
+            if (cp >= 1 && cp <= 0x10FFFF) f->differences[code] = cp;
         }
         code++;
         p = q;

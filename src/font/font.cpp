@@ -565,11 +565,12 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     // them and keeps half-em advances otherwise.
     f->kind = kind;
     f->winansi = base == ENC_WINANSI;
-    fill_open_codes(d, r, f, base, name, w);
     double em = 0.001;
     if (kind == 0) type3_matrix(r, &em);
     if (!read_simple_widths(d, r, f, kind == 2, em)) f->kind = 2;
     else if (em != 0.001 && f->widths) f->size_scale = type3_size(f->widths);
+    // After the widths: they tell which codes a ToUnicode map leaves open.
+    fill_open_codes(d, r, f, base, name, w);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct font {
     int32_t default_width = 1000;
     c_ptr<int32_t[]> tu_index;              // ToUnicode index by code
     int32_t tu_index_size = 0;
-    c_ptr<uint16_t[]> differences;          // 256 code points, 0 = none
+    c_ptr<uint32_t[]> differences;          // 256 code points, 0 = none
     int32_t one_byte_codes = 0;
     uint8_t vertical = 0;                   // an -V encoding CMap: writes top to bottom
     double vertical_advance = 1.0;          // ems down per glyph when vertical (/DW2's second value)
