@@ -308,60 +308,70 @@ void field_lookup(const doc* d, byte_range r, work_budget* w, field_keys* f) {
     }
 }
 
-// The /DA of the document's /AcroForm, if any.
-bool acroform_da(const doc* d, work_budget* w, byte_range* r, int* at) {
+// What the document's /AcroForm says for every field: whether viewers
+// must make the fields' appearances anew (/NeedAppearances), and the
+// default /DA.
+struct form_info {
+    bool need_appearances = false;
+    byte_range da_r{};
+    int da_at = -1;
+};
+form_info acroform(const doc* d, work_budget* w) {
+    form_info fi;
     const obj_entry* cat = doc_find(d, d->catalog_num > 0 ? d->catalog_num : d->root_num);
-    if (!cat) return false;
+    if (!cat) return fi;
     byte_range c = obj_body(d, *cat), form{};
     int form_at = -1;
-    if (!c.ok()) return false;
+    if (!c.ok()) return fi;
     each_entry(c, w, [&](const char* k, int n, int v) {
         if (!key_is(k, n, "AcroForm")) return true;
         form_at = v;
         return false;
     });
-    if (form_at < 0 || !resolve(d, c, form_at, &form) || !is_dict(form)) return false;
-    *at = -1;
+    if (form_at < 0 || !resolve(d, c, form_at, &form) || !is_dict(form)) return fi;
     each_entry(form, w, [&](const char* k, int n, int v) {
-        if (!key_is(k, n, "DA")) return true;
-        *at = v;
-        return false;
+        byte_range b;
+        if (key_is(k, n, "DA")) fi.da_at = v;
+        else if (key_is(k, n, "NeedAppearances") && resolve(d, form, v, &b))
+            fi.need_appearances = kw_at(b.bytes, b.start, b.end, "true");
+        return true;
     });
-    *r = form;
-    return *at >= 0;
+    fi.da_r = form;
+    return fi;
 }
 
-// A text or choice field drawn without an appearance: pdftotext prints
-// its value as a viewer would draw it, in the font size of its /DA, and so
-// do we (one line per line of the value, from the rectangle's top left);
-// without a /DA that sets a font it prints nothing, and neither do we.
-// Buttons without an appearance are left out (a viewer draws a check mark,
-// which is no text), as are values that are not strings (a list box's
-// choices).
-void field_value(interp_state* st, const byte_range& a, const double* rect, const font& uni) {
+// A text or choice field drawn without an appearance, or whose
+// appearance the document says is stale (/NeedAppearances, as LibreOffice
+// writes it with empty appearances): pdftotext prints its value as a
+// viewer would draw it, in the font size of its /DA, and so do we (one
+// line per line of the value, from the rectangle's top left); without a
+// /DA that sets a font it prints nothing, and neither do we.  Buttons keep
+// their appearance, and without one are left out (a viewer draws a check
+// mark, which is no text), as are values that are not strings (a list
+// box's choices).  False when the annotation is no such field.
+bool field_value(interp_state* st, const byte_range& a, const double* rect, const font& uni, const form_info& fi) {
     const doc* d = st->d;
     field_keys f;
     field_lookup(d, a, st->work, &f);
     byte_range ft, v;
-    if (f.ft_at < 0 || f.v_at < 0 || !resolve(d, f.ft, f.ft_at, &ft) || !resolve(d, f.v, f.v_at, &v)) return;
-    if (!kw_at(ft.bytes, ft.start + 1, ft.end, "Tx") && !kw_at(ft.bytes, ft.start + 1, ft.end, "Ch")) return;
-    if (ft.bytes[ft.start] != '/' || (v.bytes[v.start] != '(' && v.bytes[v.start] != '<') || is_dict(v)) return;
-    double size = f.da_at >= 0 ? da_size(d, f.da, f.da_at, st->work) : -1;
-    if (f.da_at < 0) {
-        byte_range form;
-        int at;
-        if (acroform_da(d, st->work, &form, &at)) size = da_size(d, form, at, st->work);
-    }
-    if (size < 0) return;
+    if (f.ft_at < 0 || !resolve(d, f.ft, f.ft_at, &ft) || ft.bytes[ft.start] != '/') return false;
+    if (!kw_at(ft.bytes, ft.start + 1, ft.end, "Tx") && !kw_at(ft.bytes, ft.start + 1, ft.end, "Ch")) return false;
+    if (f.v_at < 0 || !resolve(d, f.v, f.v_at, &v) || (v.bytes[v.start] != '(' && v.bytes[v.start] != '<') ||
+        is_dict(v))
+        return true;
+    double size = f.da_at >= 0 ? da_size(d, f.da, f.da_at, st->work)
+                  : fi.da_at >= 0 ? da_size(d, fi.da_r, fi.da_at, st->work)
+                                  : -1;
+    if (size < 0) return true;
     if (size == 0) size = std::fmin(12.0, std::fmax(0.7 * (rect[3] - rect[1]), 1.0));  // sized to fit
     buf s, text;
     int resume;
     if (v.bytes[v.start] == '(') parse_literal_string2(v.bytes, v.end, v.start, &s, &resume);
     else parse_hex_string2(v.bytes, v.end, v.start, &s, &resume);
-    if (!s.data || s.len == 0) return;
+    if (!s.data || s.len == 0) return true;
     if (st->work) st->work->charge(s.len);
     text_string_utf16(s, &text);
-    if (!text.data) return;
+    if (!text.data) return true;
     fresh_state(st, matrix{});
     st->cur_font = &uni;
     st->font_size = size;
@@ -383,10 +393,11 @@ void field_value(interp_state* st, const byte_range& a, const double* rect, cons
     }
     flush_glyphs(st);
     st->cur_font = nullptr;
+    return true;
 }
 
 // One annotation's dictionary: its normal appearance, or a field's value.
-void one_annotation(interp_state* st, const byte_range& a, const font& uni) {
+void one_annotation(interp_state* st, const byte_range& a, const font& uni, const form_info& fi) {
     const doc* d = st->d;
     int subtype = -1, flags = -1, ap = -1, as = -1, rect_at = -1;
     each_entry(a, st->work, [&](const char* k, int n, int v) {
@@ -403,11 +414,9 @@ void one_annotation(interp_state* st, const byte_range& a, const font& uni) {
     if (rect_at < 0 || numbers(d, a, rect_at, rect, 4) != 4) return;
     if (rect[0] > rect[2]) std::swap(rect[0], rect[2]);
     if (rect[1] > rect[3]) std::swap(rect[1], rect[3]);
-    if (ap < 0) {
-        if (subtype >= 0 && a.bytes[subtype] == '/' && kw_at(a.bytes, subtype + 1, a.end, "Widget"))
-            field_value(st, a, rect, uni);
-        return;
-    }
+    const bool widget = subtype >= 0 && a.bytes[subtype] == '/' && kw_at(a.bytes, subtype + 1, a.end, "Widget");
+    if ((ap < 0 || fi.need_appearances) && widget && field_value(st, a, rect, uni, fi)) return;
+    if (ap < 0) return;
     // An /AP that is there but unusable draws nothing: no field value in
     // its place (pdftotext alike).
     byte_range apd;
@@ -477,6 +486,7 @@ void page_annotations(interp_state* st, const obj_entry& page) {
     // those of the appearances before it go (the page's stay, as far as
     // half of them).
     const int res_base = st->res_count < MAX_RES / 2 ? st->res_count : MAX_RES / 2;
+    const form_info fi = acroform(d, st->work);
     int p = arr.start + 1;
     for (int count = 0; count < MAX_ANNOTS; count++) {
         p = skip_ws(arr.bytes, p, arr.end);
@@ -494,7 +504,7 @@ void page_annotations(interp_state* st, const obj_entry& page) {
             st->res_count = res_base;
         }
         byte_range a;
-        if (resolve(d, arr, p, &a) && is_dict(a)) one_annotation(st, a, uni);
+        if (resolve(d, arr, p, &a) && is_dict(a)) one_annotation(st, a, uni, fi);
         if (st->outcome != status::ok) break;
         p = next;
     }
