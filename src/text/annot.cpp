@@ -20,6 +20,9 @@ constexpr int REF_STEPS = 8;
 
 // Annotation flags that keep it off the screen: Hidden and NoView.
 constexpr int64_t FLAG_HIDDEN = 2, FLAG_NO_VIEW = 32;
+// Field flags: a text field of a password, a choice field that is a combo
+// box (else a list box).
+constexpr int64_t FIELD_PASSWORD = 1 << 13, FIELD_COMBO = 1 << 17;
 
 // Index after the literal string whose '(' is at p, or end.
 int skip_literal(const uint8_t* b, int end, int p) {
@@ -291,8 +294,8 @@ void text_string_utf16(const buf& s, buf* out) {
 // A field's entry, its own or inherited through /Parent: the range and
 // position of its value, or false.
 struct field_keys {
-    byte_range ft{}, v{}, da{};
-    int ft_at = -1, v_at = -1, da_at = -1;
+    byte_range ft{}, v{}, da{}, ff{};
+    int ft_at = -1, v_at = -1, da_at = -1, ff_at = -1;
 };
 void field_lookup(const doc* d, byte_range r, work_budget* w, field_keys* f) {
     for (int steps = 0; steps <= MAX_PARENT_STEPS; steps++) {
@@ -301,6 +304,7 @@ void field_lookup(const doc* d, byte_range r, work_budget* w, field_keys* f) {
             if (f->ft_at < 0 && key_is(k, n, "FT")) f->ft = r, f->ft_at = v;
             else if (f->v_at < 0 && key_is(k, n, "V")) f->v = r, f->v_at = v;
             else if (f->da_at < 0 && key_is(k, n, "DA")) f->da = r, f->da_at = v;
+            else if (f->ff_at < 0 && key_is(k, n, "Ff")) f->ff = r, f->ff_at = v;
             else if (key_is(k, n, "Parent")) parent = v;
             return true;
         });
@@ -340,22 +344,26 @@ form_info acroform(const doc* d, work_budget* w) {
     return fi;
 }
 
-// A text or choice field drawn without an appearance, or whose
+// A text field or combo box drawn without an appearance, or whose
 // appearance the document says is stale (/NeedAppearances, as LibreOffice
 // writes it with empty appearances): pdftotext prints its value as a
 // viewer would draw it, in the font size of its /DA, and so do we (one
 // line per line of the value, from the rectangle's top left); without a
-// /DA that sets a font it prints nothing, and neither do we.  Buttons keep
-// their appearance, and without one are left out (a viewer draws a check
-// mark, which is no text), as are values that are not strings (a list
-// box's choices).  False when the annotation is no such field.
+// /DA that sets a font it prints nothing, and neither do we.  Left out:
+// password fields (pdftotext prints asterisks), list boxes (it prints
+// every option), values that are not strings, and buttons, which keep
+// their appearance and without one have none (a viewer draws a check
+// mark, which is no text).  False when the annotation is no such field.
 bool field_value(interp_state* st, const byte_range& a, const double* rect, const font& uni, const form_info& fi) {
     const doc* d = st->d;
     field_keys f;
     field_lookup(d, a, st->work, &f);
     byte_range ft, v;
     if (f.ft_at < 0 || !resolve(d, f.ft, f.ft_at, &ft) || ft.bytes[ft.start] != '/') return false;
-    if (!kw_at(ft.bytes, ft.start + 1, ft.end, "Tx") && !kw_at(ft.bytes, ft.start + 1, ft.end, "Ch")) return false;
+    const bool tx = kw_at(ft.bytes, ft.start + 1, ft.end, "Tx");
+    if (!tx && !kw_at(ft.bytes, ft.start + 1, ft.end, "Ch")) return false;
+    const int64_t ff = f.ff_at >= 0 ? integer(d, f.ff, f.ff_at, 0) : 0;
+    if (tx ? (ff & FIELD_PASSWORD) : !(ff & FIELD_COMBO)) return true;
     if (f.v_at < 0 || !resolve(d, f.v, f.v_at, &v) || (v.bytes[v.start] != '(' && v.bytes[v.start] != '<') ||
         is_dict(v))
         return true;
