@@ -291,25 +291,59 @@ void text_string_utf16(const buf& s, buf* out) {
     }
 }
 
-// A field's entry, its own or inherited through /Parent: the range and
-// position of its value, or false.
+// The entries of a field that its widgets use, its own or inherited
+// through /Parent: each one's dictionary and the position of its value
+// (-1 none).
 struct field_keys {
     byte_range ft{}, v{}, da{}, ff{};
     int ft_at = -1, v_at = -1, da_at = -1, ff_at = -1;
 };
-void field_lookup(const doc* d, byte_range r, work_budget* w, field_keys* f) {
-    for (int steps = 0; steps <= MAX_PARENT_STEPS; steps++) {
-        int parent = -1;
-        each_entry(r, w, [&](const char* k, int n, int v) {
-            if (f->ft_at < 0 && key_is(k, n, "FT")) f->ft = r, f->ft_at = v;
-            else if (f->v_at < 0 && key_is(k, n, "V")) f->v = r, f->v_at = v;
-            else if (f->da_at < 0 && key_is(k, n, "DA")) f->da = r, f->da_at = v;
-            else if (f->ff_at < 0 && key_is(k, n, "Ff")) f->ff = r, f->ff_at = v;
-            else if (key_is(k, n, "Parent")) parent = v;
-            return true;
-        });
-        if (parent < 0 || !resolve(d, r, parent, &r) || !is_dict(r)) return;
+
+// The entries one dictionary adds to those not found yet, and where its
+// /Parent is (-1 none).
+int add_keys(const byte_range& r, work_budget* w, field_keys* f) {
+    int parent = -1;
+    each_entry(r, w, [&](const char* k, int n, int v) {
+        if (f->ft_at < 0 && key_is(k, n, "FT")) f->ft = r, f->ft_at = v;
+        else if (f->v_at < 0 && key_is(k, n, "V")) f->v = r, f->v_at = v;
+        else if (f->da_at < 0 && key_is(k, n, "DA")) f->da = r, f->da_at = v;
+        else if (f->ff_at < 0 && key_is(k, n, "Ff")) f->ff = r, f->ff_at = v;
+        else if (key_is(k, n, "Parent")) parent = v;
+        return true;
+    });
+    return parent;
+}
+
+// What parent chains read gave, by the object number of the chain's
+// first parent (in slot number % PARENT_SLOTS): a parent with ten
+// thousand /Kids is read once for all its widgets rather than once for
+// each, also when the widgets of a few fields take turns.
+struct parent_memo {
+    int num = -1;
+    field_keys keys;
+};
+enum { PARENT_SLOTS = 64 };
+
+void field_lookup(const doc* d, const byte_range& a, work_budget* w, field_keys* f, parent_memo* memo) {
+    const int at = add_keys(a, w, f);
+    const int num = at >= 0 ? ref_at(a, at) : -1;
+    if (num <= 0) return;
+    memo += num % PARENT_SLOTS;
+    if (num != memo->num) {
+        memo->num = num;
+        memo->keys = field_keys{};
+        byte_range r = a;
+        int parent = at;
+        for (int steps = 0; steps < MAX_PARENT_STEPS && parent >= 0; steps++) {
+            if (!resolve(d, r, parent, &r) || !is_dict(r)) break;
+            parent = add_keys(r, w, &memo->keys);
+        }
     }
+    const field_keys& k = memo->keys;
+    if (f->ft_at < 0) f->ft = k.ft, f->ft_at = k.ft_at;
+    if (f->v_at < 0) f->v = k.v, f->v_at = k.v_at;
+    if (f->da_at < 0) f->da = k.da, f->da_at = k.da_at;
+    if (f->ff_at < 0) f->ff = k.ff, f->ff_at = k.ff_at;
 }
 
 // What the document's /AcroForm says for every field: whether viewers
@@ -354,10 +388,11 @@ form_info acroform(const doc* d, work_budget* w) {
 // every option), values that are not strings, and buttons, which keep
 // their appearance and without one have none (a viewer draws a check
 // mark, which is no text).  False when the annotation is no such field.
-bool field_value(interp_state* st, const byte_range& a, const double* rect, const font& uni, const form_info& fi) {
+bool field_value(interp_state* st, const byte_range& a, const double* rect, const font& uni, const form_info& fi,
+                 parent_memo* memo) {
     const doc* d = st->d;
     field_keys f;
-    field_lookup(d, a, st->work, &f);
+    field_lookup(d, a, st->work, &f, memo);
     byte_range ft, v;
     if (f.ft_at < 0 || !resolve(d, f.ft, f.ft_at, &ft) || ft.bytes[ft.start] != '/') return false;
     const bool tx = kw_at(ft.bytes, ft.start + 1, ft.end, "Tx");
@@ -405,7 +440,8 @@ bool field_value(interp_state* st, const byte_range& a, const double* rect, cons
 }
 
 // One annotation's dictionary: its normal appearance, or a field's value.
-void one_annotation(interp_state* st, const byte_range& a, const font& uni, const form_info& fi) {
+void one_annotation(interp_state* st, const byte_range& a, const font& uni, const form_info& fi,
+                    parent_memo* memo) {
     const doc* d = st->d;
     int subtype = -1, flags = -1, ap = -1, as = -1, rect_at = -1;
     each_entry(a, st->work, [&](const char* k, int n, int v) {
@@ -423,7 +459,7 @@ void one_annotation(interp_state* st, const byte_range& a, const font& uni, cons
     if (rect[0] > rect[2]) std::swap(rect[0], rect[2]);
     if (rect[1] > rect[3]) std::swap(rect[1], rect[3]);
     const bool widget = subtype >= 0 && a.bytes[subtype] == '/' && kw_at(a.bytes, subtype + 1, a.end, "Widget");
-    if ((ap < 0 || fi.need_appearances) && widget && field_value(st, a, rect, uni, fi)) return;
+    if ((ap < 0 || fi.need_appearances) && widget && field_value(st, a, rect, uni, fi, memo)) return;
     if (ap < 0) return;
     // An /AP that is there but unusable draws nothing: no field value in
     // its place (pdftotext alike).
@@ -495,6 +531,7 @@ void page_annotations(interp_state* st, const obj_entry& page) {
     // half of them).
     const int res_base = st->res_count < MAX_RES / 2 ? st->res_count : MAX_RES / 2;
     const form_info fi = acroform(d, st->work);
+    parent_memo memo[PARENT_SLOTS];
     int p = arr.start + 1;
     for (int count = 0; count < MAX_ANNOTS; count++) {
         p = skip_ws(arr.bytes, p, arr.end);
@@ -512,7 +549,7 @@ void page_annotations(interp_state* st, const obj_entry& page) {
             st->res_count = res_base;
         }
         byte_range a;
-        if (resolve(d, arr, p, &a) && is_dict(a)) one_annotation(st, a, uni, fi);
+        if (resolve(d, arr, p, &a) && is_dict(a)) one_annotation(st, a, uni, fi, memo);
         if (st->outcome != status::ok) break;
         p = next;
     }
