@@ -92,6 +92,9 @@ constexpr size_t Q_SAVED_LIMIT = size_t(1) << 16;
 // 16384 runs in the smallest budget, while a document drawing a logo or a
 // stamp on each of its pages stays far inside it.
 constexpr uint64_t FORM_RUN_COST = uint64_t(256) << 10;
+// Entries of a page's /Annots read for text (not in raw text): real pages
+// have a few hundred; each appearance also costs FORM_RUN_COST.
+constexpr int MAX_ANNOTS = 65536;
 // Operands kept before an operator: no text operator takes more than six.
 constexpr int OPERAND_LIMIT = 32;
 

@@ -27,10 +27,8 @@ int form_resources(interp_state* st, const byte_range& r) {
 
 }  // namespace
 
-void do_xobject(interp_state* st, const operands& o) {
-    if (!o.has_name || !st->d) return;
-    int num = find_form_xobject(st, o.name);
-    if (num <= 0) return;
+void run_form(interp_state* st, int num, bool own_stream) {
+    if (!st->d || num <= 0) return;
     const obj_entry* e = doc_find(st->d, num);
     if (!e) return;
     // A form runs each time it is drawn, but not inside itself, and every
@@ -53,7 +51,10 @@ void do_xobject(interp_state* st, const operands& o) {
     }
     st->level_res[st->form_depth + 1] = r.ok() ? form_resources(st, r) : -1;
     buf block;
-    status s = get_page_content(st->d, *e, &block, st->work, CONTENT_LIMIT - st->held);
+    const uint64_t room = CONTENT_LIMIT - st->held;
+    status s = status::failed;
+    if (!own_stream) s = get_page_content(st->d, *e, &block, st->work, room);
+    else if (room > 0 && (!st->work || st->work->left())) s = decode_stream(st->d, *e, &block, st->work, room);
     if (s == status::no_memory) st->outcome = s;
     if (s == status::ok) {
         st->form_depth++;
@@ -63,6 +64,11 @@ void do_xobject(interp_state* st, const operands& o) {
         st->held -= block.len;
         st->form_depth--;
     }
+}
+
+void do_xobject(interp_state* st, const operands& o) {
+    if (!o.has_name || !st->d) return;
+    run_form(st, find_form_xobject(st, o.name), false);
 }
 
 void show(interp_state* st, const buf& s) {

@@ -118,6 +118,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
             st->held = block.len;
             interp_content_full(st.get(), block.data, (int)block.len);
         }
+        if (mode != text_mode::raw) page_annotations(st.get(), *page);
         if (st->outcome != status::ok) return st->outcome;
     }
     st->sink->finish();

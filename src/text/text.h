@@ -258,6 +258,13 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
 // Object number of the XObject registered under `name`, or -1.
 int find_form_xobject(interp_state* st, const char* name);
 
+// Runs form XObject `num` one level deeper, with its own resources, unless
+// the forms now running include it, they nest too deep or the work budget
+// is spent.  Its content is its stream when `own_stream` (an annotation's
+// appearance, which need not say /Type /XObject), else as
+// get_page_content reads it.
+void run_form(interp_state* st, int num, bool own_stream);
+
 // Interprets one decoded content stream.
 void interp_content_full(interp_state* st, const uint8_t* data, int len);
 
@@ -287,6 +294,11 @@ void update_frame(interp_state* st);
 // which separates pages) append nothing; surrogates and values above
 // U+10FFFF become U+FFFD.
 void utf8_emit(buf* out, uint32_t cp);
+
+// After the page's content: the text of its annotations' normal
+// appearances and of fields drawn without one (text/annot.cpp), in every
+// mode but raw.
+void page_annotations(interp_state* st, const obj_entry& page);
 
 // Text of page `index` (0-based) into `text`, NUL-terminated (replacing
 // what it held).  The work is charged to `w`, which calls that read many
