@@ -11,6 +11,8 @@
 //    than pages;
 //  - the document text begins with the text of page 1;
 //  - the search answer is the JSON of a hit list;
+//  - an encrypted file, which the exports refuse, opens through a handle
+//    or fails with a message, and gives UTF-8 text;
 //  - a handle over the same bytes (pdftext_open_memory) gives the same page
 //    count, document text and search result, and its last page read first
 //    and page 1 read after it (through the handle's font cache) equal the
@@ -75,6 +77,24 @@ void remove_temp() { remove(temp_path().c_str()); }
 
 // The handle API must answer as the one-call functions do; pages are read
 // last first so that page 1 meets fonts the cache already holds.
+// An encrypted file through a handle: it opens with the empty password or
+// fails with a message; every page's text is UTF-8.
+void check_encrypted(const uint8_t* data, size_t size) {
+    pdftext_doc* doc = pdftext_open_memory(data, size);
+    if (!doc) {
+        check(*pdftext_last_error(), "an encrypted file failed to open without a message");
+        return;
+    }
+    const int n = pdftext_doc_page_count(doc);
+    for (int p = 1; p <= n && p <= 8; p++) {
+        size_t len = 0;
+        char* t = pdftext_doc_page_text_mode(doc, p, PDFTEXT_MODE_CLEAN, 0, &len);
+        check(!t || valid_utf8((const unsigned char*)t, len), "decrypted page text is not UTF-8");
+        pdftext_free(t);
+    }
+    pdftext_close(doc);
+}
+
 void check_handle(const uint8_t* data, size_t size, int pages, const std::string& all,
                   const std::string& first, const std::string& last, bool found) {
     pdftext_doc* doc = pdftext_open_memory(data, size);
@@ -119,6 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int pages = pdftext_page_count(path);
     check(pages == -1 || pages >= 1, "page count below -1 or 0");
     check(pages != -1 || *pdftext_last_error(), "page count failed without a message");
+    if (pages == -1 && !strncmp(pdftext_last_error(), "encrypted PDFs", 14)) {
+        // The exports refuse encrypted files; a handle decrypts them.
+        check_encrypted(data, size);
+        pdftext_cleanup();
+        return 0;
+    }
 
     pdftext_init();
     std::string all;

@@ -92,13 +92,36 @@ PDFTEXT_API const char *pdftext_version(void);
 
 /* Opens the PDF file at `path`.  A handle to release with pdftext_close,
  * or null on failure with the message of the one-call functions (for
- * example "cannot open PATH", "encrypted PDFs are not supported: PATH"). */
+ * example "cannot open PATH").  An encrypted file is opened with the empty
+ * user password, as viewers do; when it needs another, this fails with
+ * "a password is needed: PATH" (see pdftext_open_password). */
 PDFTEXT_API pdftext_doc *pdftext_open(const char *path);
 
 /* Opens a PDF held in memory: the library copies the `len` bytes, so the
  * block may be freed or changed as soon as this returns.  Messages name
  * the document "<memory>".  Null on failure. */
 PDFTEXT_API pdftext_doc *pdftext_open_memory(const void *data, size_t len);
+
+/* pdftext_open and pdftext_open_memory with a password for encrypted
+ * files (the standard security handler, revisions 2 to 6: RC4 40 to 128
+ * bits, AES-128, AES-256), UTF-8, tried as the user's and then as the
+ * owner's password; null or "" is the empty password.  Revisions 2 to 4
+ * take its Latin-1 form, 5 and 6 its UTF-8 bytes (at most 127).  Fails
+ * with "a password is needed: %s" when the empty password does not open
+ * the file and none was given, "incorrect password: %s" when the one
+ * given does not, and "unsupported encryption: %s" for other security
+ * handlers.  The password is not kept.  The one-call functions refuse
+ * every encrypted file ("encrypted PDFs are not supported: %s"). */
+PDFTEXT_API pdftext_doc *pdftext_open_password(const char *path, const char *password);
+PDFTEXT_API pdftext_doc *pdftext_open_memory_password(const void *data, size_t len,
+                                                       const char *password);
+
+/* Whether the document was encrypted: 0 when not, else the security
+ * handler's revision (2 to 6); -1 for a null handle.  `permissions`, when
+ * not null, receives the file's permission flags (/P; all bits set when it
+ * is not encrypted).  The flags are reported, not enforced: text is
+ * extracted whatever they say, as other readers do. */
+PDFTEXT_API int pdftext_doc_encryption(pdftext_doc *doc, unsigned *permissions);
 
 /* Releases the handle and everything it holds; null is allowed. */
 PDFTEXT_API void pdftext_close(pdftext_doc *doc);

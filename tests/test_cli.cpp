@@ -69,6 +69,7 @@ TEST(Cli, SingleFile) {
     scratch_dir d;
     std::string f = d.put("three.pdf", doc_of({"one", "two", "three"}));
     std::string enc = DATA + "/encrypted_rc4_128.pdf";
+    std::string upw = DATA + "/encrypted_aes256_userpw.pdf";
     std::string junk = d.put("junk.pdf", "not a pdf at all");
     testpdf::builder cb;
     cb.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -93,8 +94,12 @@ TEST(Cli, SingleFile) {
         {"/nonexistent/a.pdf", 1, "", "pdftext: cannot open /nonexistent/a.pdf\n", "missing file"},
         {cyc, 1, "", "pdftext: broken page tree in " + cyc + "\n", "a page tree with a cycle cannot be opened"},
         {junk, 1, "", "pdftext: no PDF objects found \xE2\x80\x94 not a PDF: " + junk + "\n", "not a PDF"},
-        {enc, 3, "", "pdftext: encrypted PDFs are not supported: " + enc + "\n", "encrypted"},
-        {"-q " + enc, 3, "", "", "-q keeps quiet"},
+        {"--count " + enc, 0, "3\n", "", "an encrypted file with the empty user password opens"},
+        {"--count " + upw, 1, "", "pdftext: a password is needed: " + upw + "\n", "a user password is needed"},
+        {"--count -upw wrong " + upw, 1, "", "pdftext: incorrect password: " + upw + "\n", "a wrong password"},
+        {"--count -upw user " + upw, 0, "3\n", "", "the user password"},
+        {"--count -opw owner -upw wrong " + upw, 0, "3\n", "", "-opw wins over -upw"},
+        {"-q " + upw, 1, "", "", "-q keeps quiet"},
         {f + " /nonexistent/out.txt", 2, "", "pdftext: cannot write /nonexistent/out.txt\n", "unwritable OUT"},
         {"--count " + f, 0, "3\n", "", "page count"},
         {"--search TWO " + f, 0, "{\"found\":true,\"pages\":[2],\"count\":1}\n", "", "search"},
@@ -167,16 +172,16 @@ TEST(Cli, SecondNameIsNeverAnInputTakenForOut) {
 // and the exit code is the first failure's while the other files are done.
 TEST(Cli, SeveralFilesIntoFolder) {
     scratch_dir d;
-    std::string names = DATA + "/latex_article.pdf " + DATA + "/encrypted_aes128.pdf /nonexistent/x.pdf " + DATA +
-                        "/lo_chinese.pdf " + DATA + "/gs_museum.pdf";
+    std::string names = DATA + "/latex_article.pdf " + DATA + "/encrypted_aes256_userpw.pdf /nonexistent/x.pdf " +
+                        DATA + "/lo_chinese.pdf " + DATA + "/gs_museum.pdf";
     run_result r = run("-raw -j 2 -d " + d.path + " " + names);
-    EXPECT_EQ(r.code, 3) << "the encrypted file is the first that failed";
+    EXPECT_EQ(r.code, 1) << "the encrypted file, whose password is missing, is the first that failed";
     EXPECT_NE(r.err.find("cannot open /nonexistent/x.pdf"), std::string::npos);
     for (const char* n : {"latex_article", "lo_chinese", "gs_museum"}) {
         std::string pdf = DATA + "/" + n + ".pdf";
         EXPECT_EQ(slurp(d.path + "/" + n + ".txt"), pdftext_extract_all(pdf.c_str())) << n;
     }
-    EXPECT_FALSE(exists(d.path + "/encrypted_aes128.txt"));
+    EXPECT_FALSE(exists(d.path + "/encrypted_aes256_userpw.txt"));
     EXPECT_TRUE(r.out.empty());
     // No progress line when standard error is not a terminal.
     EXPECT_EQ(r.err.find("files,"), std::string::npos);

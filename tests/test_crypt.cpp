@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decode/crypt.h"
+#include "pdftext.h"
 
 using namespace pdftext;
 
@@ -95,4 +96,68 @@ TEST(Crypt, Ciphers) {
     ASSERT_TRUE(aes_set_key(&k, key.data(), 16));
     aes_cbc_encrypt(k, key.data() + 16, u8(plain), 32, out);
     EXPECT_EQ(hex(out, 32), "c01d870d23e0e93b4bb2ee6dd79a7a5390ff3294165e6065aa72913b1c6b3fca");
+}
+
+// Encrypted variants of one real file (tests/data/crypt, made by qpdf with
+// make_crypt_cases.sh): with the right password, user's or owner's, each
+// gives the plain file's text; otherwise the message says what is wrong.
+TEST(Crypt, EncryptedFiles) {
+    const std::string dir = std::string(TEST_DATA_DIR) + "/crypt/";
+    // Clean text, which holds annotations and form fields too.
+    auto text_of = [](pdftext_doc* d) {
+        size_t n = 0;
+        char* t = pdftext_doc_text_mode(d, PDFTEXT_MODE_CLEAN, 0, &n);
+        std::string s = t ? std::string(t, n) : "<null>";
+        pdftext_free(t);
+        return s;
+    };
+    auto plain_text = [&](const char* name) {
+        pdftext_doc* plain = pdftext_open((std::string(TEST_DATA_DIR) + "/" + name).c_str());
+        EXPECT_NE(plain, nullptr) << name;
+        EXPECT_EQ(pdftext_doc_encryption(plain, nullptr), 0);
+        std::string s = plain ? text_of(plain) : "";
+        pdftext_close(plain);
+        return s;
+    };
+    const std::string want = plain_text("word_like_winansi.pdf"), form = plain_text("annot/lo_form.pdf");
+    ASSERT_NE(form.find("Ada Lovelace"), std::string::npos) << "a field value";
+    struct row {
+        const char* file;
+        const char* password;  // null: pdftext_open
+        int revision;          // 0: fails with `error`
+        const char* error;
+        const char* why;
+        const std::string* plain = nullptr;  // the text it has; null: word_like_winansi's
+    } rows[] = {
+        {"r2_rc4_40.pdf", nullptr, 2, "", "RC4 40 bits, the empty user password"},
+        {"r2_rc4_40.pdf", "owner", 2, "", "the owner password opens /O"},
+        {"r3_rc4_128_latin1.pdf", "p\xC3\xA4sse", 3, "", "a user password in its Latin-1 form"},
+        {"r3_rc4_128_latin1.pdf", nullptr, 0, "a password is needed: ", "no password given"},
+        {"r4_aes128_meta.pdf", "", 4, "", "AES-128 crypt filters, metadata in clear"},
+        {"r5_aes256.pdf", "user", 5, "", "AES-256, revision 5"},
+        {"r5_aes256.pdf", "wrong", 0, "incorrect password: ", "a wrong password"},
+        {"r6_aes256_objstm.pdf", "owner", 6, "", "revision 6's hash; object streams decrypted once"},
+        {"r6_aes256_objstm.pdf", "user", 6, "", "the user password"},
+        {"r4_aes128_form.pdf", nullptr, 4, "", "field values are strings, decrypted with their object's key", &form},
+    };
+    for (const row& r : rows) {
+        const std::string path = dir + r.file;
+        pdftext_doc* d = r.password ? pdftext_open_password(path.c_str(), r.password) : pdftext_open(path.c_str());
+        if (!r.revision) {
+            EXPECT_EQ(d, nullptr) << r.why;
+            EXPECT_EQ(std::string(pdftext_last_error()), r.error + path) << r.why;
+            pdftext_close(d);
+            continue;
+        }
+        ASSERT_NE(d, nullptr) << r.why << ": " << pdftext_last_error();
+        unsigned perms = 0;
+        EXPECT_EQ(pdftext_doc_encryption(d, &perms), r.revision) << r.why;
+        EXPECT_EQ(perms, 0xFFFFFFFCu) << r.why << " (qpdf's /P -4)";
+        EXPECT_EQ(text_of(d), r.plain ? *r.plain : want) << r.why;
+        pdftext_close(d);
+    }
+    // The one-call functions refuse encrypted files as they always have.
+    const std::string path = dir + "r2_rc4_40.pdf";
+    EXPECT_EQ(pdftext_extract_all(path.c_str()), nullptr);
+    EXPECT_EQ(std::string(pdftext_last_error()), "encrypted PDFs are not supported: " + path);
 }

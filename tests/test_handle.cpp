@@ -79,6 +79,13 @@ TEST(Handle, EqualsExportsOnEveryTestFile) {
         handle from_mem(pdftext_open_memory(bytes.data(), bytes.size()));
         std::string mem_err = err();
         int n = pdftext_page_count(path.c_str());
+        if (n < 0 && err().rfind("encrypted PDFs are not supported: ", 0) == 0) {
+            // The exports refuse encrypted files; handles open them with the
+            // empty password, or say that another is needed.
+            EXPECT_TRUE(from_file || file_err == "a password is needed: " + path) << file_err;
+            EXPECT_TRUE(from_mem || mem_err == "a password is needed: <memory>") << mem_err;
+            continue;
+        }
         if (n < 0) {
             // Refused files are refused through both opens, with the
             // loader's message naming the path or "<memory>".

@@ -32,7 +32,8 @@ answers compute(const std::string& path) {
     a.path = path;
     a.count = pdftext_page_count(path.c_str());
     a.count_err = a.count < 0 ? pdftext_last_error() : "";
-    pdftext_doc* d = pdftext_open(path.c_str());
+    // Only files the exports read (a handle also opens encrypted ones).
+    pdftext_doc* d = a.count >= 0 ? pdftext_open(path.c_str()) : nullptr;
     if (a.count >= 0 && !d) a.pages.push_back("! open failed");
     for (int p = 1; p <= a.count; p++) {
         const char* t = pdftext_extract_page(path.c_str(), p);

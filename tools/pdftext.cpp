@@ -54,6 +54,8 @@ const char USAGE[] =
     "  -raw                    the text of the library's one-call functions\n"
     "  -clean                  clean text (the default)\n"
     "  -nopgbrk                no form feed between pages\n"
+    "  -opw PASSWORD           owner password, for encrypted files\n"
+    "  -upw PASSWORD           user password, for encrypted files\n"
     "  -o OUT, --output OUT    write the text to OUT\n"
     "  -d DIR                  write each text into the folder DIR\n"
     "  -j N                    work on N files at once (default 1)\n"
@@ -64,10 +66,10 @@ const char USAGE[] =
     "  -v, --version           print the version\n"
     "  -h, --help              show this help\n"
     "\n"
-    "exit codes: 0 success, 1 cannot open a PDF, 2 cannot write an output,\n"
-    "3 encrypted PDF, 99 other error\n";
+    "exit codes: 0 success, 1 cannot open a PDF (also a missing or wrong\n"
+    "password), 2 cannot write an output, 99 other error\n";
 
-enum { EXIT_OK = 0, EXIT_OPEN = 1, EXIT_WRITE = 2, EXIT_ENCRYPTED = 3, EXIT_OTHER = 99 };
+enum { EXIT_OK = 0, EXIT_OPEN = 1, EXIT_WRITE = 2, EXIT_OTHER = 99 };
 
 struct options {
     long first = 0, last = 0;  // 0 = not given
@@ -79,6 +81,8 @@ struct options {
     const char* dir = nullptr;
     long jobs = 1;
     int mode = PDFTEXT_MODE_CLEAN;
+    const char* password = nullptr;  // -opw, else -upw
+    const char* owner_password = nullptr;
 };
 
 std::mutex g_stderr;
@@ -91,8 +95,9 @@ void message(const options& o, const std::string& text) {
 
 // The exit code a failure of the library deserves, by its message.
 int code_of(const char* msg) {
-    if (!strncmp(msg, "encrypted PDFs", 14)) return EXIT_ENCRYPTED;
     static const char* const open_failures[] = {"cannot open ", "empty input file", "read error on ",
+                                                 "a password is needed", "incorrect password",
+                                                 "unsupported encryption", "encrypted PDFs",
                                                  "no PDF objects found", "no pages found",
                                                  "document has no page tree", "broken page tree", "NULL path"};
     for (const char* p : open_failures)
@@ -247,7 +252,7 @@ int close_output(const options& o, writer* w, const char* out, int rc) {
 // Returns the exit code; *pages gets the number of pages written.
 int extract(const options& o, const char* path, const char* out, long* pages) {
     *pages = 0;
-    pdftext_doc* doc = pdftext_open(path);
+    pdftext_doc* doc = pdftext_open_password(path, o.password);
     if (!doc) return library_failure(o, "cannot open the document");
     page_span span;
     writer w;
@@ -342,6 +347,11 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
             o->mode = PDFTEXT_MODE_RAW;
         } else if (!strcmp(a, "-clean")) {
             o->mode = PDFTEXT_MODE_CLEAN;
+        } else if (!strcmp(a, "-opw") || !strcmp(a, "-upw")) {
+            if (!value()) return usage_error(*o, "an option needs a value");
+            // The owner password opens everything the user password does.
+            if (a[1] == 'o') o->owner_password = v;
+            if (!o->owner_password || a[1] == 'o') o->password = v;
         } else if (!strcmp(a, "-nopgbrk")) {
             o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {
@@ -414,7 +424,9 @@ int check_options(const options& o, const outputs& dest) {
 
 // --count: prints the number of pages of `path`.
 int print_page_count(const options& o, const std::string& path) {
-    int n = pdftext_page_count(path.c_str());
+    pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
+    int n = doc ? pdftext_doc_page_count(doc) : -1;
+    pdftext_close(doc);
     if (n < 0) return library_failure(o, "cannot count pages");
     printf("%d\n", n);
     return EXIT_OK;
@@ -422,9 +434,16 @@ int print_page_count(const options& o, const std::string& path) {
 
 // --search: prints the pages of `path` holding the phrase, as JSON.
 int print_search(const options& o, const std::string& path) {
-    const char* json = pdftext_search(path.c_str(), o.phrase);
-    if (*pdftext_last_error()) return library_failure(o, "search failed");
-    if (fputs(json, stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
+    pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
+    int* pages = nullptr;
+    int n = doc ? pdftext_doc_search(doc, o.phrase, &pages) : -1;
+    pdftext_close(doc);
+    if (n < 0) return library_failure(o, "search failed");
+    std::string json = std::string("{\"found\":") + (n > 0 ? "true" : "false") + ",\"pages\":[";
+    for (int i = 0; i < n; i++) json += (i ? "," : "") + std::to_string(pages[i]);
+    json += "],\"count\":" + std::to_string(n) + "}";
+    pdftext_free(pages);
+    if (fputs(json.c_str(), stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
         message(o, "write error on standard output");
         return EXIT_WRITE;
     }

@@ -82,28 +82,38 @@ class Document:
     a pathlib.Path.  The library keeps its own copy of contents, so the
     buffer may change after the call.
 
+    An encrypted file opens with `password` (str, the user's or the
+    owner's; default: the empty user password); EncryptedError when it is
+    missing or wrong.  `is_encrypted` and `permissions` tell what the file
+    said; the permissions are not enforced.
+
     Methods take a lock: one thread at a time uses the handle, and the
     document may be shared between threads.  close() (or leaving the
     `with` block) releases it; later calls raise ValueError.
     """
 
-    def __init__(self, source, *, mode="clean", library=None):
+    def __init__(self, source, *, mode="clean", password=None, library=None):
         self._mode = _mode_number(mode)
         self.mode = mode
         self._lib = load_library(library)
         self._lock = threading.Lock()
         self._handle = None
+        pw = None if password is None else password.encode("utf-8")
         if isinstance(source, (bytes, bytearray, memoryview)):
             data = source if isinstance(source, bytes) else memoryview(source).tobytes()
-            handle = self._lib.open_memory(data, len(data))
+            handle = self._lib.open_memory_password(data, len(data), pw)
             self.name = "<memory>"
         else:
             path = encode_path(source)
-            handle = self._lib.open(path)
+            handle = self._lib.open_password(path, pw)
             self.name = source if isinstance(source, str) else str(source)
         if not handle:
             raise self._lib.error()
         self._handle = handle
+        perms = ctypes.c_uint(0)
+        revision = self._lib.doc_encryption(handle, ctypes.byref(perms))
+        self.is_encrypted = revision > 0
+        self.permissions = perms.value if revision > 0 else None
 
     # -- life time
 

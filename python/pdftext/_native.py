@@ -11,7 +11,10 @@ __all__ = ["PdfTextError", "EncryptedError", "Library", "load_library", "encode_
 
 _ENV = "PDFTEXT_LIBRARY"
 _HERE = os.path.dirname(os.path.abspath(__file__))
-_ENCRYPTED_PREFIX = "encrypted PDFs are not supported:"
+# Messages of files that cannot be read for their encryption: the one-call
+# functions refuse every encrypted file; handles say what the password lacks.
+_ENCRYPTED_PREFIXES = ("encrypted PDFs are not supported:", "a password is needed:", "incorrect password:",
+                       "unsupported encryption:")
 
 if sys.platform == "win32":
     _PATTERNS = ["tarnwick-pdftext.dll", "libtarnwick-pdftext.dll"]
@@ -42,7 +45,9 @@ class PdfTextError(Exception):
 
 
 class EncryptedError(PdfTextError):
-    """The PDF is encrypted, which the library does not support."""
+    """The PDF is encrypted and cannot be read: a password is needed or the
+    one given is wrong, its security handler is not supported, or a
+    one-call function (which refuses every encrypted file) was used."""
 
 
 def encode_path(path):
@@ -104,6 +109,9 @@ class Library:
             # Handles and caller-owned blocks stay raw pointers until freed.
             "pdftext_open": (c_void_p, [c_char_p]),
             "pdftext_open_memory": (c_void_p, [c_char_p, c_size_t]),
+            "pdftext_open_password": (c_void_p, [c_char_p, c_char_p]),
+            "pdftext_open_memory_password": (c_void_p, [c_char_p, c_size_t, c_char_p]),
+            "pdftext_doc_encryption": (c_int, [c_void_p, ctypes.POINTER(ctypes.c_uint)]),
             "pdftext_close": (None, [c_void_p]),
             "pdftext_doc_page_count": (c_int, [c_void_p]),
             "pdftext_doc_page_text": (c_void_p, [c_void_p, c_int, ctypes.POINTER(c_size_t)]),
@@ -124,7 +132,7 @@ class Library:
     def error(self):
         """The exception for the calling thread's last failure."""
         msg = _decode_message(self.last_error()) or "the library failed without a message"
-        if msg.startswith(_ENCRYPTED_PREFIX):
+        if msg.startswith(_ENCRYPTED_PREFIXES):
             return EncryptedError(msg)
         return PdfTextError(msg)
 

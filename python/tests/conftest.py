@@ -29,6 +29,11 @@ def corpus():
     return rows
 
 
+# The one encrypted test file that the empty password does not open
+# (user password "user", owner "owner").
+NEEDS_PASSWORD = "encrypted_aes256_userpw.pdf"
+
+
 def encrypted():
     return sorted(n for n in os.listdir(DATA) if n.startswith("encrypted_") and n.endswith(".pdf"))
 

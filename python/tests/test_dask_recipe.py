@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import DATA, PYTHON_DIR, clean, corpus, data, encrypted
+from conftest import DATA, NEEDS_PASSWORD, PYTHON_DIR, clean, corpus, data, encrypted
 
 distributed = pytest.importorskip("distributed")
 
@@ -58,7 +58,8 @@ def test_two_workers_match_one_process(tmp_path, monkeypatch):
     assert read_dir(tmp_path / "spread") == read_dir(tmp_path / "single")
 
     # And both are right: every readable file once, with its clean text;
-    # every encrypted one a failure row with the library's message.
+    # encrypted ones with their text when the empty password opens them, a
+    # failure row with the library's message when not.
     files = read_dir(tmp_path / "single")
     rows = {r["file"]: r for r in single}
     for name, pages in corpus():
@@ -67,8 +68,12 @@ def test_two_workers_match_one_process(tmp_path, monkeypatch):
         assert rows[name + ".pdf"] == {"file": name + ".pdf", "pages": pages,
                                        "characters": len(want), "error": ""}
     for name in encrypted():
-        assert rows[name]["error"] == "encrypted PDFs are not supported: " + data(name)
-        assert name[:-4] + ".txt" not in files
+        if name == NEEDS_PASSWORD:
+            assert rows[name]["error"] == "a password is needed: " + data(name)
+            assert name[:-4] + ".txt" not in files
+        else:
+            assert rows[name]["error"] == "" and rows[name]["pages"] > 0, name
+            assert files[name[:-4] + ".txt"], name
     summary = files[rx.SUMMARY].decode("utf-8").splitlines()
     assert summary[0] == "file\tpages\tcharacters\terror"
     assert len(summary) == 1 + len(corpus()) + len(encrypted())

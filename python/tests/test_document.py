@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 import pdftext
-from conftest import corpus, data, encrypted, golden
+from conftest import NEEDS_PASSWORD, corpus, data, encrypted, golden
 
 ARTICLE = data("latex_article.pdf")  # 3 pages
 
@@ -116,17 +116,15 @@ FAILURES = [
     (lambda: pdftext.to_file(ARTICLE, "/nonexistent-dir/x.txt"), pdftext.PdfTextError,
      "cannot write /nonexistent-dir/x.txt"),
 ] + [
-    (lambda n=n: pdftext.Document(data(n)), pdftext.EncryptedError,
-     "encrypted PDFs are not supported: " + data(n))
-    for n in encrypted()
-] + [
-    (lambda n=n: pdftext.Document(open(data(n), "rb").read()), pdftext.EncryptedError,
-     "encrypted PDFs are not supported: <memory>")
-    for n in encrypted()[:1]
-] + [
-    (lambda n=n: pdftext.search(data(n), "x"), pdftext.EncryptedError,
-     "encrypted PDFs are not supported: " + data(n))
-    for n in encrypted()[:1]
+    (lambda: pdftext.Document(data(NEEDS_PASSWORD)), pdftext.EncryptedError,
+     "a password is needed: " + data(NEEDS_PASSWORD)),
+    (lambda: pdftext.Document(data(NEEDS_PASSWORD), password="wrong"), pdftext.EncryptedError,
+     "incorrect password: " + data(NEEDS_PASSWORD)),
+    (lambda: pdftext.Document(open(data(NEEDS_PASSWORD), "rb").read()), pdftext.EncryptedError,
+     "a password is needed: <memory>"),
+    # The shortcuts open files through handles too, with the empty password.
+    (lambda: pdftext.search(data(NEEDS_PASSWORD), "x"), pdftext.EncryptedError,
+     "a password is needed: " + data(NEEDS_PASSWORD)),
 ]
 
 
@@ -210,3 +208,15 @@ def test_closed_document():
     for call in (lambda: len(doc), lambda: doc.page(1), doc.text, lambda: doc.search("x")):
         with pytest.raises(ValueError):
             call()
+
+
+# Encrypted files open with the empty password, or with the user's or the
+# owner's; their text is that of a plain handle's, and the flags are told.
+@pytest.mark.parametrize("name,password", [(n, None) for n in encrypted() if n != NEEDS_PASSWORD] +
+                         [(NEEDS_PASSWORD, "user"), (NEEDS_PASSWORD, "owner")])
+def test_encrypted_documents_open(name, password):
+    with pdftext.Document(data(name), password=password) as doc:
+        assert doc.is_encrypted and doc.permissions == 0xFFFFFFFC  # qpdf's /P -4
+        assert doc.page_count() >= 1 and doc.page(1).strip()
+    with pdftext.Document(data("latex_article.pdf")) as plain:
+        assert not plain.is_encrypted and plain.permissions is None

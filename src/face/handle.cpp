@@ -126,7 +126,13 @@ PDFTEXT_API const char* pdftext_version(void) { return PDFTEXT_VERSION_TEXT; }
 
 PDFTEXT_API void pdftext_free(void* p) { free(p); }
 
-PDFTEXT_API pdftext_doc* pdftext_open(const char* path) {
+PDFTEXT_API pdftext_doc* pdftext_open(const char* path) { return pdftext_open_password(path, nullptr); }
+
+PDFTEXT_API pdftext_doc* pdftext_open_memory(const void* data, size_t len) {
+    return pdftext_open_memory_password(data, len, nullptr);
+}
+
+PDFTEXT_API pdftext_doc* pdftext_open_password(const char* path, const char* password) {
     return guarded<pdftext_doc*>(nullptr, [&]() -> pdftext_doc* {
         if (!path) {
             set_error("NULL path argument");
@@ -134,7 +140,10 @@ PDFTEXT_API pdftext_doc* pdftext_open(const char* path) {
         }
         pdftext_doc* h = new_handle(path);
         if (!h) return nullptr;
-        if (!face_ok(pdftext::doc_load(path, &h->l.d))) {
+        pdftext::load_options o;
+        o.encrypted = true;
+        o.password = password;
+        if (!face_ok(pdftext::doc_load(path, &h->l.d, o))) {
             delete h;
             return nullptr;
         }
@@ -142,7 +151,7 @@ PDFTEXT_API pdftext_doc* pdftext_open(const char* path) {
     });
 }
 
-PDFTEXT_API pdftext_doc* pdftext_open_memory(const void* data, size_t len) {
+PDFTEXT_API pdftext_doc* pdftext_open_memory_password(const void* data, size_t len, const char* password) {
     return guarded<pdftext_doc*>(nullptr, [&]() -> pdftext_doc* {
         if (!data && len) {
             set_error("NULL data argument");
@@ -165,12 +174,24 @@ PDFTEXT_API pdftext_doc* pdftext_open_memory(const void* data, size_t len) {
         memcpy(copy.get(), data, len);
         pdftext_doc* h = new_handle(MEMORY_NAME);
         if (!h) return nullptr;
+        pdftext::load_options o;
+        o.encrypted = true;
+        o.password = password;
         // The document owns the copy from here, on failure too.
-        if (!face_ok(pdftext::doc_load_bytes(copy.release(), (int32_t)len, MEMORY_NAME, &h->l.d))) {
+        if (!face_ok(pdftext::doc_load_bytes(copy.release(), (int32_t)len, MEMORY_NAME, &h->l.d, o))) {
             delete h;
             return nullptr;
         }
         return h;
+    });
+}
+
+PDFTEXT_API int pdftext_doc_encryption(pdftext_doc* doc, unsigned* permissions) {
+    return guarded(-1, [&]() -> int {
+        if (!check(doc)) return -1;
+        const pdftext::doc_crypt& c = doc->l.d.crypt;
+        if (permissions) *permissions = c.on ? c.permissions : 0xFFFFFFFFu;
+        return c.on ? c.revision : 0;
     });
 }
 

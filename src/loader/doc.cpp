@@ -23,6 +23,8 @@ void doc::reset() {
     std::vector<int32_t>().swap(index);
     root_num = -1;
     encrypted = 0;
+    trailer_lo = trailer_hi = -1;
+    crypt = doc_crypt();
     catalog_num = -1;
     max_num = 0;
     has_pages = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/base.h"
@@ -44,6 +45,30 @@ struct page_ref {
     int32_t page_num;
 };
 
+// How strings and streams of an encrypted document are decrypted.
+enum crypt_method : uint8_t {
+    CRYPT_NONE,   // not encrypted (Identity)
+    CRYPT_RC4,    // RC4 with the object's key
+    CRYPT_AESV2,  // AES-128 CBC with the object's key
+    CRYPT_AESV3,  // AES-256 CBC with the file key
+};
+
+// The standard security handler's state, set when a handle opens an
+// encrypted file (loader/crypt.cpp).
+struct doc_crypt {
+    bool on = false;
+    int revision = 0;
+    uint8_t key[32] = {};   // the file key
+    int key_len = 0;
+    crypt_method stm = CRYPT_NONE, str = CRYPT_NONE;  // for streams, strings
+    bool metadata = true;   // /EncryptMetadata: metadata streams are encrypted
+    int32_t encrypt_num = -1;  // the /Encrypt dictionary's object, never decrypted
+    uint32_t permissions = 0;  // /P
+    // Where each direct object starts (its "N G obj"), ascending, and its
+    // index in objs: the object a string at an offset belongs to.
+    std::vector<std::pair<int32_t, int32_t>> starts;
+};
+
 // A loaded document.  Owns the file's bytes and the decoded object
 // streams its members point into; reset() frees them early.
 struct doc {
@@ -51,6 +76,10 @@ struct doc {
     int32_t size = 0;
     int32_t root_num = -1;     // /Root of the newest trailer, -1 = none
     int32_t encrypted = 0;
+    // The trailer or cross-reference stream dictionary that names /Encrypt
+    // (bytes [trailer_lo, trailer_hi)), -1 when none.
+    int32_t trailer_lo = -1, trailer_hi = -1;
+    doc_crypt crypt;
     std::vector<obj_entry> objs;          // one entry per object number
     std::vector<c_ptr<uint8_t>> arena;    // decoded object streams
     std::vector<page_ref> pages;          // document order
@@ -90,12 +119,31 @@ dict_kind dict_at(const doc* d, const byte_range& r, int p, byte_range* out);
 // a missing object ends the search.  False when there is none.
 bool dict_value(const doc* d, const byte_range& r, const char* key, byte_range* out);
 
+// How a document is opened: encrypted files fail with "encrypted PDFs are
+// not supported" unless `encrypted` is set, when they are opened with
+// `password` (UTF-8; null or empty: the empty user password).
+struct load_options {
+    bool encrypted = false;
+    const char* password = nullptr;
+};
+
 // Loads `path`.  ok, or failed with the message set, or no_memory;
 // nothing allocated remains on failure.
-status doc_load(const char* path, doc* d);
+status doc_load(const char* path, doc* d, const load_options& o = load_options());
 // Loads a document from bytes the caller hands over (taken with malloc;
 // the document frees them, on failure too).  `name` is quoted in messages.
-status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* d);
+status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* d,
+                      const load_options& o = load_options());
+
+// The decrypted raw data of stream `e` into `out`, when the document is
+// encrypted and the stream is too: 1 with `out` holding it, 0 when the raw
+// bytes are to be read as they are, -1 when memory ran out.
+int crypt_stream(const doc* d, const obj_entry& e, buf* out);
+// Decrypts, in place, string `s` as read from the document's bytes with
+// its first byte ('(' or '<') at `pos`, when the document is encrypted:
+// the object that holds the offset gives the key.  Strings of object
+// stream members, which were decrypted with their stream, are not passed.
+void crypt_string(const doc* d, int pos, buf* s);
 
 // Decodes the stream of entry `e` through its /Filter list into `out`
 // (see decode_filters), charging `w`.  failed, with `out` untouched, when

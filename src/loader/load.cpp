@@ -302,21 +302,27 @@ void dedup_objects(doc* dc) {
 
 }  // namespace
 
-status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc) {
+status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc, const load_options& o) {
     dc->reset();
     dc->data = data;
     dc->size = size;
-    status s = no_throw([dc, name] {
+    status s = no_throw([dc, name, &o] {
         bool walked = trailer_walk(dc);
         scan_objects(dc);
         if (!walked) encrypt_fallback(dc);
+        if (dc->encrypted && o.encrypted) {
+            // Object streams are decrypted as they are read.
+            status c = crypt_setup(dc, name, o.password);
+            if (c != status::ok) return c;
+        }
         load_objstms(dc);
         dedup_objects(dc);
+        crypt_index(dc);
         if (dc->objs.empty()) {
             set_error("no PDF objects found \xE2\x80\x94 not a PDF: %s", name);
             return status::failed;
         }
-        if (dc->encrypted) {
+        if (dc->encrypted && !o.encrypted) {
             set_error("encrypted PDFs are not supported: %s", name);
             return status::failed;
         }
@@ -344,7 +350,7 @@ int64_t file_size(FILE* f) {
 
 }  // namespace
 
-status doc_load(const char* path, doc* dc) {
+status doc_load(const char* path, doc* dc, const load_options& o) {
     dc->reset();
     if (!path) {
         set_error("NULL path argument");
@@ -369,7 +375,7 @@ status doc_load(const char* path, doc* dc) {
         return status::failed;
     }
     fclose(f);
-    return doc_load_bytes(data, (int32_t)n, path, dc);
+    return doc_load_bytes(data, (int32_t)n, path, dc, o);
 }
 
 }  // namespace pdftext

@@ -11,6 +11,13 @@ bool trailer_walk(doc* d);
 // For files whose walk reached no section: /Encrypt in any "trailer"
 // dictionary or cross-reference stream dictionary marks the file encrypted.
 void encrypt_fallback(doc* d);
+// Sets up decryption of an encrypted document (`name` for messages) with
+// `password`: ok, or failed with "a password is needed: %s", "incorrect
+// password: %s" or "unsupported encryption: %s".
+status crypt_setup(doc* d, const char* name, const char* password);
+// Indexes the direct objects' offsets for crypt_string, once the object
+// table is final (nothing when the document is not decrypted).
+void crypt_index(doc* d);
 // Object streams: appends their members to the object table.
 void load_objstms(doc* d);
 // Catalog and page list.  ok, or failed with the message set.

@@ -27,9 +27,19 @@ int64_t name_value(const uint8_t* d, int size, int start, int end, const char* n
 
 // Decodes one object stream into `out`.  Without /FlateDecode the data is
 // taken as it is.
-bool decode_objstm(const uint8_t* d, int size, const obj_entry& e, int dict_end, uint64_t room, buf* out) {
+bool decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t room, buf* out) {
+    const uint8_t* d = dc->data;
+    const int size = dc->size;
     uint64_t L = (uint64_t)(e.data_end - e.data_off);
     const uint8_t* src = d + e.data_off;
+    // An encrypted document's object streams are decrypted as a whole (their
+    // members are not encrypted again).
+    buf plain;
+    if (int c = crypt_stream(dc, e, &plain)) {
+        if (c < 0) return false;
+        src = plain.data;
+        L = plain.len;
+    }
     if (find_name(d, size, e.dict_off, dict_end, "FlateDecode") < 0) {
         if (!buf_reserve(out, L + 1)) return false;
         memcpy(out->data, src, (size_t)L);
@@ -66,7 +76,7 @@ void load_objstms(doc* dc) {
         if ((int64_t)e.data_end - e.data_off > OBJSTM_RAW_LIMIT) continue;
 
         buf b;
-        if (!decode_objstm(d, size, e, dict_end, OBJSTM_TOTAL_LIMIT - kept, &b)) continue;
+        if (!decode_objstm(dc, e, dict_end, OBJSTM_TOTAL_LIMIT - kept, &b)) continue;
         const uint64_t len = b.len;
         if (len > OBJSTM_TOTAL_LIMIT - kept) continue;
         int64_t N = name_value(d, size, e.dict_off, dict_end, "N", 1);

@@ -49,6 +49,10 @@ status decode_stream(const doc* d, const obj_entry& e, buf* out, work_budget* w,
     return no_throw([&] {
         int lim = e.stream_kw_off > 0 ? e.stream_kw_off : d->size;
         filter_list filters = filter_names(d->data, d->size, e.dict_off, lim);
+        buf plain;
+        int c = crypt_stream(d, e, &plain);
+        if (c < 0) return status::no_memory;
+        if (c > 0) return decode_filters(plain.data, plain.len, filters, out, w, limit);
         return decode_filters(d->data + e.data_off, (uint64_t)raw, filters, out, w, limit);
     });
 }

@@ -1,6 +1,6 @@
 // Trailer and cross-reference walk: only two facts are wanted from the
 // cross-reference sections, the catalog's object number (/Root) and
-// whether the file is encrypted (/Encrypt).  Objects are never located
+// whether the file is encrypted (/Encrypt, and where that dictionary is).  Objects are never located
 // through the sections.
 #include <cstring>
 
@@ -79,7 +79,11 @@ void classic_trailers(doc* dc, int x) {
         if (!tr.range(*it, &p, &end)) continue;
         int v = tr.root_in(p, end);
         if (v >= 0) dc->root_num = v;
-        if (tr.encrypt_in(p, end)) dc->encrypted = 1;
+        if (tr.encrypt_in(p, end)) {
+            dc->encrypted = 1;
+            dc->trailer_lo = p;
+            dc->trailer_hi = end;
+        }
     }
 }
 
@@ -122,7 +126,12 @@ bool trailer_walk(doc* dc) {
         int root = first_name_int(d, size, start, end, "Root", &has_root);
         first_name_int(d, size, start, end, "Encrypt", &has_enc);
         if (has_root && dc->root_num == -1 && root >= 0) dc->root_num = root;
-        if (has_enc) dc->encrypted = 1;
+        if (has_enc && !dc->encrypted) {
+            // The newest section's dictionary holds /Encrypt and /ID.
+            dc->encrypted = 1;
+            dc->trailer_lo = start;
+            dc->trailer_hi = end;
+        }
         if (!has_prev || prev < 0 || prev >= size) break;
         v = prev;
     }
@@ -135,14 +144,21 @@ void encrypt_fallback(doc* dc) {
     trailers tr(d, size);
     for (int t : tr.words.at) {
         int p, end;
-        if (tr.range(t, &p, &end) && tr.encrypt_in(p, end)) dc->encrypted = 1;
+        if (tr.range(t, &p, &end) && tr.encrypt_in(p, end)) {
+            dc->encrypted = 1;
+            dc->trailer_lo = p;
+            dc->trailer_hi = end;
+        }
     }
     for (const obj_entry& e : dc->objs) {
         if (dc->encrypted) break;
         if (!e.has_stream) continue;
         byte_range r = dict_range(d, size, e);
-        if (find_name(d, size, r.start, r.end, "XRef") >= 0 && find_name(d, size, r.start, r.end, "Encrypt") >= 0)
+        if (find_name(d, size, r.start, r.end, "XRef") >= 0 && find_name(d, size, r.start, r.end, "Encrypt") >= 0) {
             dc->encrypted = 1;
+            dc->trailer_lo = r.start;
+            dc->trailer_hi = r.end;
+        }
     }
 }
 

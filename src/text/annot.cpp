@@ -240,6 +240,7 @@ double da_size(const doc* d, const byte_range& r, int p, work_budget* w) {
     if (v.bytes[v.start] == '(') parse_literal_string2(v.bytes, v.end, v.start, &s, &resume);
     else parse_hex_string2(v.bytes, v.end, v.start, &s, &resume);
     if (!s.data) return -1;
+    if (v.bytes == d->data) crypt_string(d, v.start, &s);
     if (w) w->charge(s.len);
     double last = -1, size = -1;
     const int n = (int)s.len;
@@ -411,6 +412,7 @@ bool field_value(interp_state* st, const byte_range& a, const double* rect, cons
     int resume;
     if (v.bytes[v.start] == '(') parse_literal_string2(v.bytes, v.end, v.start, &s, &resume);
     else parse_hex_string2(v.bytes, v.end, v.start, &s, &resume);
+    if (s.data && v.bytes == d->data) crypt_string(d, v.start, &s);
     if (!s.data || s.len == 0) return true;
     if (st->work) st->work->charge(s.len);
     text_string_utf16(s, &text);

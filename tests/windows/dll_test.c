@@ -61,7 +61,8 @@
     X(pdftext_extract_all) X(pdftext_to_file) X(pdftext_search) X(pdftext_version) X(pdftext_open)             \
     X(pdftext_open_memory) X(pdftext_close) X(pdftext_doc_page_count) X(pdftext_doc_page_text)                 \
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
-    X(pdftext_doc_search_mode) X(pdftext_free)
+    X(pdftext_doc_search_mode) X(pdftext_open_password) X(pdftext_open_memory_password)                        \
+    X(pdftext_doc_encryption) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -630,6 +631,21 @@ static void check_errors(void) {
     record_error("null doc search");
     api.pdftext_close(NULL);
     api.pdftext_free(NULL);
+
+    /* Encrypted files through handles: the user password, none, a null block. */
+    {
+        unsigned perms = 0;
+        pdftext_doc *enc = api.pdftext_open_password(DATA_DIR "/encrypted_aes256_userpw.pdf", "user");
+        record_int("password revision", api.pdftext_doc_encryption(enc, &perms));
+        record_int("password permissions", (int)perms);
+        record_int("password pages", api.pdftext_doc_page_count(enc));
+        api.pdftext_close(enc);
+        record_str("no password", api.pdftext_open(DATA_DIR "/encrypted_aes256_userpw.pdf") ? "handle" : NULL);
+        record_error("no password");
+        record_str("null password block", api.pdftext_open_memory_password(NULL, 1, "x") ? "handle" : NULL);
+        record_error("null password block");
+        record_int("null doc encryption", api.pdftext_doc_encryption(NULL, NULL));
+    }
 
     /* init and cleanup empty the message. */
     api.pdftext_page_count(MISSING_PDF);
