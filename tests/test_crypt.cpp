@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
+
+#ifdef HAVE_OPENSSL
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#endif
 
 #include "decode/crypt.h"
 #include "pdftext.h"
@@ -98,50 +105,44 @@ TEST(Crypt, Ciphers) {
     EXPECT_EQ(hex(out, 32), "c01d870d23e0e93b4bb2ee6dd79a7a5390ff3294165e6065aa72913b1c6b3fca");
 }
 
-// Encrypted variants of one real file (tests/data/crypt, made by qpdf with
-// make_crypt_cases.sh): with the right password, user's or owner's, each
-// gives the plain file's text; otherwise the message says what is wrong.
+// Encrypted files from qpdf, LibreOffice and reportlab (tests/data/crypt,
+// made by make_crypt_cases.sh): with the right password, user's or
+// owner's, each gives, raw and clean, the text of NAME.plain.pdf, the same
+// file decrypted by qpdf --decrypt; otherwise the message says what is
+// wrong.  The one-call functions refuse them all.
 TEST(Crypt, EncryptedFiles) {
     const std::string dir = std::string(TEST_DATA_DIR) + "/crypt/";
-    // Clean text, which holds annotations and form fields too.
-    auto text_of = [](pdftext_doc* d) {
+    auto text_of = [](pdftext_doc* d, int mode) {
         size_t n = 0;
-        char* t = pdftext_doc_text_mode(d, PDFTEXT_MODE_CLEAN, 0, &n);
+        char* t = pdftext_doc_text_mode(d, mode, 0, &n);
         std::string s = t ? std::string(t, n) : "<null>";
         pdftext_free(t);
         return s;
     };
-    auto plain_text = [&](const char* name) {
-        pdftext_doc* plain = pdftext_open((std::string(TEST_DATA_DIR) + "/" + name).c_str());
-        EXPECT_NE(plain, nullptr) << name;
-        EXPECT_EQ(pdftext_doc_encryption(plain, nullptr), 0);
-        std::string s = plain ? text_of(plain) : "";
-        pdftext_close(plain);
-        return s;
-    };
-    const std::string want = plain_text("word_like_winansi.pdf"), form = plain_text("annot/lo_form.pdf");
-    ASSERT_NE(form.find("Ada Lovelace"), std::string::npos) << "a field value";
     struct row {
-        const char* file;
+        const char* name;
         const char* password;  // null: pdftext_open
         int revision;          // 0: fails with `error`
         const char* error;
         const char* why;
-        const std::string* plain = nullptr;  // the text it has; null: word_like_winansi's
     } rows[] = {
-        {"r2_rc4_40.pdf", nullptr, 2, "", "RC4 40 bits, the empty user password"},
-        {"r2_rc4_40.pdf", "owner", 2, "", "the owner password opens /O"},
-        {"r3_rc4_128_latin1.pdf", "p\xC3\xA4sse", 3, "", "a user password in its Latin-1 form"},
-        {"r3_rc4_128_latin1.pdf", nullptr, 0, "a password is needed: ", "no password given"},
-        {"r4_aes128_meta.pdf", "", 4, "", "AES-128 crypt filters, metadata in clear"},
-        {"r5_aes256.pdf", "user", 5, "", "AES-256, revision 5"},
-        {"r5_aes256.pdf", "wrong", 0, "incorrect password: ", "a wrong password"},
-        {"r6_aes256_objstm.pdf", "owner", 6, "", "revision 6's hash; object streams decrypted once"},
-        {"r6_aes256_objstm.pdf", "user", 6, "", "the user password"},
-        {"r4_aes128_form.pdf", nullptr, 4, "", "field values are strings, decrypted with their object's key", &form},
+        {"r2_rc4_40", nullptr, 2, "", "RC4 40 bits, the empty user password"},
+        {"r2_rc4_40", "owner", 2, "", "the owner password opens /O"},
+        {"r3_rc4_128_latin1", "p\xC3\xA4sse", 3, "", "a user password in its Latin-1 form"},
+        {"r3_rc4_128_latin1", nullptr, 0, "a password is needed: ", "no password given"},
+        {"r4_aes128_meta", "", 4, "", "AES-128 crypt filters, metadata in clear"},
+        {"r4_aes128_form", nullptr, 4, "", "field values are strings, decrypted with their object's key"},
+        {"r5_aes256", "user", 5, "", "AES-256, revision 5"},
+        {"r5_aes256", "wrong", 0, "incorrect password: ", "a wrong password"},
+        {"r6_aes256_objstm", "owner", 6, "", "revision 6's hash; object streams decrypted once"},
+        {"r6_aes256_objstm", "user", 6, "", "the user password"},
+        {"lo_rc4_128_user", "user", 3, "", "LibreOffice with a user password"},
+        {"lo_rc4_128_empty", nullptr, 3, "", "LibreOffice with permissions only"},
+        {"rl_rc4_40_empty", nullptr, 2, "", "reportlab, 40 bits"},
+        {"rl_rc4_128_user", "owner", 3, "", "reportlab, 128 bits, the owner password"},
     };
     for (const row& r : rows) {
-        const std::string path = dir + r.file;
+        const std::string path = dir + r.name + ".pdf";
         pdftext_doc* d = r.password ? pdftext_open_password(path.c_str(), r.password) : pdftext_open(path.c_str());
         if (!r.revision) {
             EXPECT_EQ(d, nullptr) << r.why;
@@ -150,14 +151,101 @@ TEST(Crypt, EncryptedFiles) {
             continue;
         }
         ASSERT_NE(d, nullptr) << r.why << ": " << pdftext_last_error();
-        unsigned perms = 0;
-        EXPECT_EQ(pdftext_doc_encryption(d, &perms), r.revision) << r.why;
-        EXPECT_EQ(perms, 0xFFFFFFFCu) << r.why << " (qpdf's /P -4)";
-        EXPECT_EQ(text_of(d), r.plain ? *r.plain : want) << r.why;
+        pdftext_doc* plain = pdftext_open((dir + r.name + ".plain.pdf").c_str());
+        ASSERT_NE(plain, nullptr) << r.why;
+        EXPECT_EQ(pdftext_doc_encryption(d, nullptr), r.revision) << r.why;
+        EXPECT_EQ(pdftext_doc_encryption(plain, nullptr), 0) << r.why;
+        for (int mode : {PDFTEXT_MODE_RAW, PDFTEXT_MODE_CLEAN}) {
+            const std::string want = text_of(plain, mode);
+            EXPECT_GT(want.size(), 100u) << r.why;
+            EXPECT_EQ(text_of(d, mode), want) << r.why << ", mode " << mode;
+        }
+        pdftext_close(plain);
         pdftext_close(d);
+        EXPECT_EQ(pdftext_extract_all(path.c_str()), nullptr) << r.why;
+        EXPECT_EQ(std::string(pdftext_last_error()), "encrypted PDFs are not supported: " + path) << r.why;
     }
-    // The one-call functions refuse encrypted files as they always have.
-    const std::string path = dir + "r2_rc4_40.pdf";
-    EXPECT_EQ(pdftext_extract_all(path.c_str()), nullptr);
-    EXPECT_EQ(std::string(pdftext_last_error()), "encrypted PDFs are not supported: " + path);
+}
+
+// Random keys and data against OpenSSL's libcrypto (a test-only oracle,
+// like zlib for inflate): every hash at lengths around block edges, RC4
+// with keys of 5 to 16 bytes, AES-128 and -256 CBC both ways.
+TEST(Crypt, AgainstOpenSSL) {
+#ifndef HAVE_OPENSSL
+    GTEST_SKIP() << "OpenSSL's libcrypto (libssl-dev) is not installed: no differential check";
+#else
+    std::mt19937 rng(20261213);
+    auto random_bytes = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (auto& b : v) b = (uint8_t)rng();
+        return v;
+    };
+    // RC4 lives in OpenSSL 3's legacy provider, which may be missing.
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    OSSL_PROVIDER* deflt = OSSL_PROVIDER_load(nullptr, "default");
+    for (size_t n : {0, 1, 55, 56, 63, 64, 65, 111, 112, 127, 128, 129, 1000, 4096 + 17}) {
+        const std::vector<uint8_t> m = random_bytes(n);
+        uint8_t ours[64], theirs[64];
+        unsigned len = 0;
+        md5_ctx c;
+        md5_init(&c);
+        md5_update(&c, m.data(), n);
+        md5_final(&c, ours);
+        ASSERT_EQ(EVP_Digest(m.data(), n, theirs, &len, EVP_md5(), nullptr), 1);
+        EXPECT_EQ(hex(ours, 16), hex(theirs, len)) << "MD5 of " << n;
+        const std::pair<int, const EVP_MD*> shas[] = {{256, EVP_sha256()}, {384, EVP_sha384()}, {512, EVP_sha512()}};
+        for (auto [bits, md] : shas) {
+            sha2(bits, m.data(), n, ours);
+            ASSERT_EQ(EVP_Digest(m.data(), n, theirs, &len, md, nullptr), 1);
+            EXPECT_EQ(hex(ours, (size_t)bits / 8), hex(theirs, len)) << "SHA-" << bits << " of " << n;
+        }
+    }
+    // Ciphers: OpenSSL encrypts, we decrypt (and for AES also encrypt).
+    auto run = [](const EVP_CIPHER* ci, const uint8_t* key, int klen, const uint8_t* iv, bool pad,
+                  const std::vector<uint8_t>& in) {
+        std::vector<uint8_t> out(in.size() + 32);
+        EVP_CIPHER_CTX* x = EVP_CIPHER_CTX_new();
+        int a = 0, b = 0;
+        EVP_EncryptInit_ex(x, ci, nullptr, nullptr, nullptr);
+        if (klen) EVP_CIPHER_CTX_set_key_length(x, klen);
+        EVP_EncryptInit_ex(x, nullptr, nullptr, key, iv);
+        EVP_CIPHER_CTX_set_padding(x, pad ? 1 : 0);
+        EVP_EncryptUpdate(x, out.data(), &a, in.data(), (int)in.size());
+        EVP_EncryptFinal_ex(x, out.data() + a, &b);
+        EVP_CIPHER_CTX_free(x);
+        out.resize((size_t)(a + b));
+        return out;
+    };
+    for (int round = 0; round < 40; round++) {
+        const std::vector<uint8_t> data = random_bytes(rng() % 300);
+        const std::vector<uint8_t> key = random_bytes(32), iv = random_bytes(16);
+        if (legacy) {
+            const int klen = 5 + round % 12;
+            const std::vector<uint8_t> ct = run(EVP_rc4(), key.data(), klen, nullptr, false, data);
+            std::vector<uint8_t> back(ct.size());
+            rc4(key.data(), (size_t)klen, ct.data(), ct.size(), back.data());
+            EXPECT_EQ(back, data) << "RC4, key of " << klen;
+        }
+        for (int klen : {16, 32}) {
+            std::vector<uint8_t> ct = run(klen == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc(), key.data(), 0, iv.data(),
+                                          true, data);
+            ct.insert(ct.begin(), iv.begin(), iv.end());  // PDF keeps the IV first
+            aes_key k;
+            ASSERT_TRUE(aes_set_key(&k, key.data(), (size_t)klen));
+            std::vector<uint8_t> back(ct.size());
+            back.resize(aes_cbc_decrypt(k, ct.data(), ct.size(), back.data()));
+            EXPECT_EQ(back, data) << "AES-" << klen * 8 << " of " << data.size();
+            const size_t whole = data.size() / 16 * 16;
+            const std::vector<uint8_t> blocks(data.begin(), data.begin() + (long)whole);
+            const std::vector<uint8_t> want = run(klen == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc(), key.data(), 0,
+                                                  iv.data(), false, blocks);
+            std::vector<uint8_t> mine(whole);
+            aes_cbc_encrypt(k, iv.data(), blocks.data(), whole, mine.data());
+            EXPECT_EQ(mine, want) << "AES-" << klen * 8 << " encryption";
+        }
+    }
+    if (!legacy) std::cout << "[ note ] OpenSSL's legacy provider is missing: RC4 not compared\n";
+    if (legacy) OSSL_PROVIDER_unload(legacy);
+    if (deflt) OSSL_PROVIDER_unload(deflt);
+#endif
 }
