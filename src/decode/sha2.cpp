@@ -55,7 +55,7 @@ void sha_run(W h[8], const W* k, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < full; i += B) sha_block<W, Rounds>(h, p + i, k);
     uint8_t tail[2 * B] = {};
     size_t rest = n - full;
-    memcpy(tail, p + full, rest);
+    if (rest) memcpy(tail, p + full, rest);
     tail[rest] = 0x80;
     size_t end = rest + 1 + L <= B ? B : 2 * B;
     const uint64_t bits = (uint64_t)n * 8;  // inputs here are far below 2^61 bytes
