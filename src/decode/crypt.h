@@ -27,8 +27,9 @@ void rc4(const uint8_t* key, size_t key_len, const uint8_t* in, size_t n, uint8_
 
 // AES with a 16- or 32-byte key.
 struct aes_key {
-    uint8_t rk[240];  // the round keys, 16 bytes per round
-    int rounds;       // 10 or 14
+    uint8_t rk[240];   // the round keys, 16 bytes per round
+    uint32_t dk[60];   // decryption's round keys, in its order, as words
+    int rounds;        // 10 or 14
 };
 // False for a key length other than 16 or 32.
 bool aes_set_key(aes_key* k, const uint8_t* key, size_t len);
