@@ -15,6 +15,7 @@
 #endif
 
 #include "decode/crypt.h"
+#include "pdf_builder.h"
 #include "pdftext.h"
 
 using namespace pdftext;
@@ -248,4 +249,44 @@ TEST(Crypt, AgainstOpenSSL) {
     if (legacy) OSSL_PROVIDER_unload(legacy);
     if (deflt) OSSL_PROVIDER_unload(deflt);
 #endif
+}
+
+// Damaged or foreign /Encrypt dictionaries: a clear failure, never a crash
+// and never ciphertext as text.
+TEST(Crypt, DamagedEncryptDictionaries) {
+    const std::string o32 = "<" + std::string(64, 'A') + ">", u32 = "<" + std::string(64, 'B') + ">";
+    struct row {
+        std::string encrypt;  // the trailer's /Encrypt value
+        std::string dict;     // object 9, when not empty
+        const char* error;
+        const char* why;
+    } rows[] = {
+        {"99 0 R", "", "unsupported encryption: ", "a reference to no object"},
+        {"9 0 R", "<< /Filter /Adobe.PubSec /V 4 /R 4 >>", "unsupported encryption: ", "the public-key handler"},
+        {"9 0 R", "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <00> /U " + u32 + " >>",
+         "unsupported encryption: ", "/O too short"},
+        {"9 0 R", "<< /Filter /Standard /V 2 /R 7 /Length 128 /P -4 /O " + o32 + " /U " + u32 + " >>",
+         "unsupported encryption: ", "an unknown revision"},
+        {"9 0 R", "<< /Filter /Standard /V 4 /R 4 /P -4 /O " + o32 + " /U " + u32 + " /StmF /X /StrF /X >>",
+         "unsupported encryption: ", "a crypt filter /CF does not define"},
+        {"9 0 R", "<< /Filter /Standard /V 5 /R 6 /P -4 /O " + o32 + " /U " + u32 + " >>",
+         "unsupported encryption: ", "revision 6 without /OE and /UE"},
+        {"9 0 R", "<< /Filter /Standard /V 2 /R 3 /Length 41 /P -4 /O " + o32 + " /U " + u32 + " >>",
+         "a password is needed: ", "sound but /U does not match the empty password"},
+        {"<< /Filter /Standard /V 1 /R 2 /P -4 /O " + o32 + " /U " + u32 + " >>", "", "a password is needed: ",
+         "an inline dictionary"},
+    };
+    for (const row& r : rows) {
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+        b.stream(4, "", "BT /F1 12 Tf (ciphertext) Tj ET");
+        if (!r.dict.empty()) b.obj(9, r.dict);
+        const std::string pdf = b.finish(1, "/Encrypt " + r.encrypt + " /ID [<0011> <0011>]");
+        pdftext_doc* d = pdftext_open_memory(pdf.data(), pdf.size());
+        EXPECT_EQ(d, nullptr) << r.why;
+        EXPECT_EQ(std::string(pdftext_last_error()), std::string(r.error) + "<memory>") << r.why;
+        pdftext_close(d);
+    }
 }

@@ -349,6 +349,7 @@ status crypt_setup(doc* dc, const char* name, const char* password) {
     if (idp >= 0 && d[idp] == '[') e.id_len = read_string(d, dc->trailer_hi, skip_ws(d, idp + 1, dc->trailer_hi), e.id, 64);
     if (e.id_len < 0) e.id_len = 0;
     if (e.r < 2 || e.r > 6 || e.v < 1 || e.v > 5 || e.o_len < 32 || e.u_len < 32) return unsupported();
+    if (e.r >= 5 && (e.o_len < 48 || e.u_len < 48 || e.oe_len < 32 || e.ue_len < 32)) return unsupported();
 
     // How streams and strings are encrypted.
     int stm = CRYPT_RC4, str = CRYPT_RC4;
