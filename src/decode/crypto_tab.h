@@ -15,5 +15,7 @@ extern const uint64_t sha512_h[8];     // SHA-512 initial value
 extern const uint64_t sha384_h[8];     // SHA-384 initial value
 extern const uint8_t aes_sbox[256];
 extern const uint8_t aes_inv_sbox[256];
+extern const uint32_t saslprep_nothing[27];  // RFC 3454 B.1: mapped to nothing
+extern const uint32_t saslprep_space[17];    // RFC 3454 C.1.2: non-ASCII spaces
 
 }  // namespace pdftext

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "decode/crypt.h"
+#include "decode/crypto_tab.h"
 #include "loader/load.h"
 
 namespace pdftext {
@@ -293,6 +294,37 @@ bool key_r2_4(const params& e, const uint8_t* pw, size_t pn, uint8_t* key, int n
     return user_ok_r4(e, key, n);
 }
 
+// A revision 5 or 6 password as SASLprep prepares it, as far as this
+// reader goes: characters mapped to nothing (soft hyphen, joiners,
+// variation selectors...) dropped and non-ASCII spaces made spaces, then
+// at most 127 bytes of UTF-8.  NFKC's compatibility mappings are not
+// applied (a password typed in its usual composed form is unchanged by
+// them), nor are prohibited characters refused.
+std::string prepare_password(const char* pw) {
+    std::string out;
+    const uint8_t* p = (const uint8_t*)pw;
+    const size_t n = strlen(pw);
+    for (size_t i = 0; i < n;) {
+        // One UTF-8 sequence; a byte that starts none stays as it is.
+        uint32_t c = p[i];
+        size_t k = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (k > 1 && i + k <= n) {
+            c &= 0x7Fu >> k;
+            for (size_t j = 1; j < k; j++) c = c << 6 | (p[i + j] & 0x3F);
+        } else {
+            k = 1;
+        }
+        bool drop = false, space = false;
+        for (uint32_t x : saslprep_nothing) drop |= x == c;
+        for (uint32_t x : saslprep_space) space |= x == c;
+        if (space && !drop) out += ' ';
+        else if (!drop) out.append((const char*)p + i, k);
+        i += k;
+    }
+    if (out.size() > 127) out.resize(127);
+    return out;
+}
+
 // The "N G obj" generation of a direct object, 0 when it cannot be read.
 int generation(const doc* d, const obj_entry& e) {
     if (e.in_objstm || e.hdr_off < 0) return 0;
@@ -367,9 +399,15 @@ status crypt_setup(doc* dc, const char* name, const char* password) {
         if (e.r < 5) return unsupported();
     }
 
-    const uint8_t* pw = (const uint8_t*)(password ? password : "");
-    const size_t pn = strlen((const char*)pw);
-    bool ok = e.r >= 5 ? key_r6(e, pw, pn, cr.key) : key_r2_4(e, pw, pn, cr.key, n);
+    const char* given = password ? password : "";
+    const size_t pn = strlen(given);
+    bool ok;
+    if (e.r >= 5) {
+        const std::string prepared = prepare_password(given);
+        ok = key_r6(e, (const uint8_t*)prepared.data(), prepared.size(), cr.key);
+    } else {
+        ok = key_r2_4(e, (const uint8_t*)given, pn, cr.key, n);
+    }
     if (!ok) {
         if (pn == 0) set_error("a password is needed: %s", name);
         else set_error("incorrect password: %s", name);

@@ -13,6 +13,7 @@
 #   r5_aes256         qpdf, revision 5, AES-256           user / owner
 #   r6_aes256_objstm  qpdf, revision 6, AES-256, object   user / owner
 #                     streams
+#   r6_saslprep       qpdf, revision 6                    "pä ss" / owner
 #   lo_rc4_128_user   LibreOffice, revision 3             user / -
 #   lo_rc4_128_empty  LibreOffice, revision 3             "" / owner
 #   rl_rc4_40_empty   reportlab, revision 2               "" / owner
@@ -27,6 +28,7 @@ qpdf --encrypt "" owner 128 --use-aes=y --cleartext-metadata -- "$src" r4_aes128
 qpdf --encrypt "" owner 128 --use-aes=y -- ../annot/lo_form.pdf r4_aes128_form.pdf
 qpdf --allow-weak-crypto --encrypt user owner 256 --force-R5 -- "$src" r5_aes256.pdf
 qpdf --object-streams=generate --encrypt user owner 256 -- "$src" r6_aes256_objstm.pdf
+qpdf --encrypt "pä ss" owner 256 -- "$src" r6_saslprep.pdf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,10 +52,11 @@ for name, user, strength in (("rl_rc4_40_empty", "", 40), ("rl_rc4_128_user", "u
     c.save()
 PY
 
-for f in r2_rc4_40 r3_rc4_128_latin1 r4_aes128_meta r4_aes128_form r5_aes256 r6_aes256_objstm \
+for f in r2_rc4_40 r3_rc4_128_latin1 r4_aes128_meta r4_aes128_form r5_aes256 r6_aes256_objstm r6_saslprep \
          lo_rc4_128_user lo_rc4_128_empty rl_rc4_40_empty rl_rc4_128_user; do
   case $f in
     r3_*) pw="pässe" ;;
+    r6_saslprep) pw="pä ss" ;;
     *_user|r5_*|r6_*) pw=user ;;
     *) pw="" ;;
   esac
