@@ -53,6 +53,11 @@ const char USAGE[] =
     "  -p N, --page N          print only page N (same as -f N -l N)\n"
     "  -raw                    the text of the library's one-call functions\n"
     "  -clean                  clean text (the default)\n"
+    "  -layout                 the physical layout: columns and table cells apart\n"
+    "  -reading                reading order: blocks, column by column\n"
+    "  -bbox                   the words with their boxes, as pdftotext -bbox (XHTML)\n"
+    "  -tsv                    the same as pdftotext -tsv (a table of pages, blocks,\n"
+    "                          lines and words)\n"
     "  -nopgbrk                no form feed between pages\n"
     "  -o OUT, --output OUT    write the text to OUT\n"
     "  -d DIR                  write each text into the folder DIR\n"
@@ -69,6 +74,8 @@ const char USAGE[] =
 
 enum { EXIT_OK = 0, EXIT_OPEN = 1, EXIT_WRITE = 2, EXIT_ENCRYPTED = 3, EXIT_OTHER = 99 };
 
+enum { WORDS_NONE, WORDS_BBOX, WORDS_TSV };
+
 struct options {
     long first = 0, last = 0;  // 0 = not given
     bool page_breaks = true;
@@ -79,6 +86,7 @@ struct options {
     const char* dir = nullptr;
     long jobs = 1;
     int mode = PDFTEXT_MODE_CLEAN;
+    int words = WORDS_NONE;  // -bbox or -tsv: words with their boxes instead of text
 };
 
 std::mutex g_stderr;
@@ -230,6 +238,100 @@ int write_pages(const options& o, pdftext_doc* doc, long first, long last, write
     return EXIT_OK;
 }
 
+// Appends `t` to `s` with the five characters XML reserves escaped.
+void xml_escape(std::string* s, const char* t) {
+    for (; *t; t++) {
+        switch (*t) {
+            case '&': *s += "&amp;"; break;
+            case '<': *s += "&lt;"; break;
+            case '>': *s += "&gt;"; break;
+            case '"': *s += "&quot;"; break;
+            case '\'': *s += "&apos;"; break;
+            default: *s += *t; break;
+        }
+    }
+}
+
+// Writes the words of pages first..last with their boxes: pdftotext's
+// -bbox XHTML (a <page> per page, a <word> per word) or its -tsv table
+// (a row per page, block, line and word).  *pages counts the pages written.
+int write_words(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
+    std::string s;
+    char num[512];
+    if (o.words == WORDS_BBOX)
+        s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n</head>\n<body>\n<doc>\n";
+    else
+        s = "level\tpage_num\tpar_num\tblock_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext\n";
+    for (long p = first; p <= last; p++) {
+        double pw = 0, ph = 0;
+        size_t n = 0;
+        pdftext_word* words = nullptr;
+        if (!pdftext_doc_page_size(doc, (int)p, &pw, &ph) || !(words = pdftext_doc_page_words(doc, (int)p, 0, &n)))
+            return library_failure(o, "cannot extract the words");
+        if (o.words == WORDS_BBOX) {
+            snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
+            s += num;
+            for (size_t i = 0; i < n; i++) {
+                const pdftext_word& x = words[i];
+                snprintf(num, sizeof num, "    <word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\">", x.x0, x.y0,
+                         x.x1, x.y1);
+                s += num;
+                xml_escape(&s, x.text);
+                s += "</word>\n";
+            }
+            s += "  </page>\n";
+        } else {
+            snprintf(num, sizeof num, "1\t%ld\t0\t0\t0\t0\t0.000000\t0.000000\t%f\t%f\t-1\t###PAGE###\n", p, pw, ph);
+            s += num;
+            for (size_t i = 0; i < n;) {
+                // A block's row, then for each of its lines a row and its words.
+                size_t e = i;
+                double b[4] = {words[i].x0, words[i].y0, words[i].x1, words[i].y1};
+                for (; e < n && words[e].block == words[i].block; e++) {
+                    b[0] = std::min(b[0], words[e].x0);
+                    b[1] = std::min(b[1], words[e].y0);
+                    b[2] = std::max(b[2], words[e].x1);
+                    b[3] = std::max(b[3], words[e].y1);
+                }
+                snprintf(num, sizeof num, "3\t%ld\t0\t%d\t0\t0\t%f\t%f\t%f\t%f\t-1\t###FLOW###\n", p, words[i].block,
+                         b[0], b[1], b[2] - b[0], b[3] - b[1]);
+                s += num;
+                for (size_t j = i; j < e;) {
+                    size_t k = j;
+                    double l[4] = {words[j].x0, words[j].y0, words[j].x1, words[j].y1};
+                    for (; k < e && words[k].line == words[j].line; k++) {
+                        l[0] = std::min(l[0], words[k].x0);
+                        l[1] = std::min(l[1], words[k].y0);
+                        l[2] = std::max(l[2], words[k].x1);
+                        l[3] = std::max(l[3], words[k].y1);
+                    }
+                    snprintf(num, sizeof num, "4\t%ld\t0\t%d\t%d\t0\t%f\t%f\t%f\t%f\t-1\t###LINE###\n", p,
+                             words[j].block, words[j].line, l[0], l[1], l[2] - l[0], l[3] - l[1]);
+                    s += num;
+                    for (; j < k; j++) {
+                        const pdftext_word& x = words[j];
+                        snprintf(num, sizeof num, "5\t%ld\t0\t%d\t%d\t%d\t%.2f\t%.2f\t%.2f\t%.2f\t100\t", p, x.block,
+                                 x.line, x.word, x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0);
+                        s += num;
+                        s += x.text;
+                        s += '\n';
+                    }
+                }
+                i = e;
+            }
+        }
+        pdftext_free(words);
+        w->put(s.data(), s.size());
+        s.clear();
+        (*pages)++;
+    }
+    if (o.words == WORDS_BBOX) s = "</doc>\n</body>\n</html>\n";
+    w->put(s.data(), s.size());
+    return EXIT_OK;
+}
+
 // Closes OUT or flushes standard output.  A failed write turns `rc` into
 // EXIT_WRITE, with a message, only when nothing failed before.
 int close_output(const options& o, writer* w, const char* out, int rc) {
@@ -253,7 +355,9 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     writer w;
     int rc = choose_pages(o, doc, &span);
     if (rc == EXIT_OK) rc = open_output(o, out, &w);
-    if (rc == EXIT_OK)
+    if (rc == EXIT_OK && o.words)
+        rc = write_words(o, doc, span.first, span.last, &w, pages);
+    else if (rc == EXIT_OK)
         rc = span.whole ? write_document(o, doc, span.last, &w, pages)
                         : write_pages(o, doc, span.first, span.last, &w, pages);
     pdftext_close(doc);
@@ -342,6 +446,14 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
             o->mode = PDFTEXT_MODE_RAW;
         } else if (!strcmp(a, "-clean")) {
             o->mode = PDFTEXT_MODE_CLEAN;
+        } else if (!strcmp(a, "-bbox")) {
+            o->words = WORDS_BBOX;
+        } else if (!strcmp(a, "-tsv")) {
+            o->words = WORDS_TSV;
+        } else if (!strcmp(a, "-layout")) {
+            o->mode = PDFTEXT_MODE_LAYOUT;
+        } else if (!strcmp(a, "-reading")) {
+            o->mode = PDFTEXT_MODE_READING;
         } else if (!strcmp(a, "-nopgbrk")) {
             o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {

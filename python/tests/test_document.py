@@ -64,7 +64,7 @@ def test_modes():
         # TeX drew the umlaut as a glyph of its own: raw text has "Bj¨orkliden".
         assert doc.search("Björkliden", mode="raw") == []
         assert doc.search("Björkliden") == [1]
-        for bad in ("layout", None, 1):
+        for bad in ("columns", None, 1):
             with pytest.raises(ValueError):
                 doc.text(mode=bad) if bad is not None else pdftext.Document(ARTICLE, mode=bad)
 

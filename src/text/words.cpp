@@ -1,0 +1,597 @@
+// The page model (text/words.h).  Glyphs are kept as cells in the frame
+// of their rotation; at the end of the page the cells are sorted by
+// baseline into rows, each row by place along it; rows split into words
+// at gaps and into lines at wide gaps; lines close together in one
+// column make blocks, and the blocks are put in reading order by cutting
+// the page at the gaps between them.
+#include "text/words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "data/tables.h"
+#include "text/clean.h"
+
+namespace pdftext {
+
+namespace {
+
+// A gap along the baseline wider than this share of the smaller em of
+// the glyphs on either side splits words.  pdftotext -bbox splits at
+// about a tenth of an em; kerning stays below it, word spaces (a quarter
+// em and more, TeX's narrowest about 0.22) above.
+constexpr double WORD_GAP = 0.1;
+// A gap wider than this many sizes ends a line (a column's gutter, a
+// table's next cell).  Justified word spaces stay below 1 em.
+constexpr double LINE_GAP = 1.2;
+// A glyph whose baseline lies within this share of the larger size of
+// the row's last baseline, and within ROW_SPAN of its first, joins the
+// row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
+// least 0.8 em further.
+constexpr double ROW_TOL = 0.5;
+constexpr double ROW_SPAN = 0.7;
+// A line joins the block above it when the gap between their boxes is at
+// most this many sizes, their sizes differ by at most BLOCK_SIZE and they
+// overlap along the baseline.
+constexpr double BLOCK_VGAP = 0.9;
+constexpr double BLOCK_SIZE = 1.25;
+// Blocks kept open for lines below them (columns side by side); more are
+// closed oldest first, so that no page costs lines times blocks.
+constexpr size_t OPEN_BLOCKS = 64;
+// Pages with more blocks than this are read top to bottom without cuts.
+constexpr size_t CUT_BLOCKS = 4000;
+// Columns of the physical layout: at most this many, and a character
+// cell of at least this many points.
+constexpr int LAYOUT_COLS = 2000;
+constexpr double LAYOUT_MIN_CELL = 1.0;
+
+// Display coordinates of the point (a, b) of rotation frame `rot`.
+inline void to_display(int rot, double a, double b, double* x, double* y) {
+    switch (rot) {
+        case 1: *x = -b; *y = a; break;
+        case 2: *x = -a; *y = -b; break;
+        case 3: *x = b; *y = -a; break;
+        default: *x = a; *y = b; break;
+    }
+}
+
+// Where the frame of rotation `rot` puts the page's first column: the
+// smallest `a` on the page.
+inline double frame_start(int rot, const page_frame& f) {
+    return rot == 2 ? -f.width : rot == 3 ? -f.height : 0.0;
+}
+
+// Appends code point c as UTF-8; the ligatures U+FB00-FB06 and the Hebrew
+// and Arabic presentation forms as their letters, controls as nothing.
+void put_cp(std::vector<uint32_t>* v, uint32_t c) {
+    if (c == 0 || is_ctrl(c) || (c >= 0x80 && c <= 0x9F)) return;
+    if (c >= 0xFB00 && c <= 0xFEFF) {
+        uint32_t l[4];
+        int k = c <= 0xFB06 ? ligature_letters(c, l) : presentation_letters(c, l);
+        if (k > 0) {
+            for (int i = 0; i < k && i < 4; i++) v->push_back(l[i]);
+            return;
+        }
+    }
+    v->push_back(c);
+}
+
+void utf8_into(std::string* s, uint32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        s->push_back((char)c);
+    } else if (c < 0x800) {
+        s->push_back((char)(0xC0 | c >> 6));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        s->push_back((char)(0xE0 | c >> 12));
+        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    } else {
+        s->push_back((char)(0xF0 | c >> 18));
+        s->push_back((char)(0x80 | (c >> 12 & 0x3F)));
+        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    }
+}
+
+bool has_rtl(const uint32_t* c, int n) {
+    for (int i = 0; i < n; i++)
+        if (c[i] >= 0x590 && bidi_of(c[i]) == BIDI_R) return true;
+    return false;
+}
+
+}  // namespace
+
+void page_builder::glyphs(const glyph_rec* g, int n) {
+    if (outcome_ != status::ok) return;
+    const matrix& m = frame_.to;
+    outcome_ = no_throw([&] {
+        for (int i = 0; i < n; i++) {
+            const glyph_rec& r = g[i];
+            if (r.kind != GLYPH || r.n <= 0 || !r.cps) continue;
+            const glyph_run& run = *r.run;
+            if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
+            // Direction of writing on the displayed page: down the text's
+            // up for vertical fonts.
+            double ux = run.ux, uy = run.uy;
+            if (run.vertical) {
+                ux = run.uy;
+                uy = -run.ux;
+            }
+            const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
+            const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
+            uint8_t rot = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+            cell c;
+            switch (rot) {
+                case 1: c.a0 = py; c.base = -px; break;
+                case 2: c.a0 = -px; c.base = -py; break;
+                case 3: c.a0 = -py; c.base = px; break;
+                default: c.a0 = px; c.base = py; break;
+            }
+            const double fs = run.font_size > 0 ? run.font_size : 10.0;
+            const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
+            c.em = std::fabs(fs * run.sx * h);
+            c.size = std::fabs(fs * run.sy);
+            if (!(c.em > 1e-3) || !std::isfinite(c.em)) c.em = c.size > 1e-3 ? c.size : 1.0;
+            if (!(c.size > 1e-3) || !std::isfinite(c.size)) c.size = c.em;
+            double adv = std::fabs(r.adv);
+            c.a1 = c.a0 + adv;
+            double asc = 0.95, desc = 0.35;
+            if (run.f) {
+                asc = run.f->ascent;
+                desc = -run.f->descent;
+            }
+            if (run.vertical) asc = desc = 0.5;
+            c.top = c.base - asc * c.size;
+            c.bot = c.base + desc * c.size;
+            c.rot = rot;
+            c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+            c.cp_at = (uint32_t)cps_.size();
+            int k = r.n > 64 ? 64 : r.n;
+            c.cp_n = (uint16_t)k;
+            if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
+            cps_.insert(cps_.end(), r.cps, r.cps + k);
+            cells_.push_back(c);
+        }
+        return status::ok;
+    });
+}
+
+void page_builder::finish() {
+    if (outcome_ != status::ok) {
+        words_.clear();
+        return;
+    }
+    outcome_ = no_throw([&] { return build(); });
+    if (outcome_ != status::ok) {
+        words_.clear();
+        lines_.clear();
+        blocks_.clear();
+        block_order_.clear();
+    }
+}
+
+status page_builder::build() {
+    const int n = (int)cells_.size();
+    order_.resize((size_t)n);
+    for (int i = 0; i < n; i++) order_[(size_t)i] = i;
+    const cell* c = cells_.data();
+    std::sort(order_.begin(), order_.end(), [c](int a, int b) {
+        if (c[a].rot != c[b].rot) return c[a].rot < c[b].rot;
+        if (c[a].base != c[b].base) return c[a].base < c[b].base;
+        return a < b;
+    });
+    // Rows: runs of the sorted cells whose baselines are close.
+    int count[4] = {0, 0, 0, 0};
+    for (int s = 0; s < n;) {
+        const cell& f = c[order_[(size_t)s]];
+        double last = f.base, size = f.size;
+        int e = s + 1;
+        for (; e < n; e++) {
+            const cell& g = c[order_[(size_t)e]];
+            const double big = g.size > size ? g.size : size;
+            if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) break;
+            last = g.base;
+            if (!g.space && g.size > size) size = g.size;
+        }
+        count[f.rot] += e - s;
+        make_lines(s, e);
+        s = e;
+    }
+    main_rot_ = 0;
+    for (int r = 1; r < 4; r++)
+        if (count[r] > count[main_rot_]) main_rot_ = r;
+    make_blocks();
+    order_blocks();
+    emit_words();
+    return status::ok;
+}
+
+// Splits the row order_[from, to) into words and lines, after putting it
+// in order along the baseline.
+void page_builder::make_lines(int from, int to) {
+    const cell* c = cells_.data();
+    std::stable_sort(order_.begin() + from, order_.begin() + to, [c](int a, int b) { return c[a].a0 < c[b].a0; });
+    const int row = rows_++;
+    line_rec* line = nullptr;
+    bool in_word = false;
+    double w_a1 = 0, w_em = 0;
+    // The last few glyphs kept, for the second copy of a glyph drawn twice
+    // (fake bold, shadows).
+    int recent[4] = {-1, -1, -1, -1};
+    int nrecent = 0;
+    for (int k = from; k < to; k++) {
+        const int i = order_[(size_t)k];
+        const cell& g = c[i];
+        if (g.space) {
+            in_word = false;
+            continue;
+        }
+        bool twice = false;
+        for (int j = 0; j < nrecent && !twice; j++) {
+            const cell& p = c[recent[j]];
+            twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
+                    memcmp(&cps_[p.cp_at], &cps_[g.cp_at], (size_t)g.cp_n * sizeof(int32_t)) == 0;
+        }
+        if (twice) continue;
+        recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
+        const double gap = line ? g.a0 - line->a1 : 0.0;
+        if (line && gap > LINE_GAP * (g.size > line->size ? g.size : line->size)) line = nullptr;
+        if (!line) {
+            line_rec l;
+            l.a0 = g.a0;
+            l.a1 = g.a1;
+            l.top = g.top;
+            l.bot = g.bot;
+            l.base = g.base;
+            l.size = g.size;
+            l.rot = g.rot;
+            l.row = row;
+            l.wfirst = l.wend = (int)wcells_.size();
+            lines_.push_back(l);
+            line = &lines_.back();
+            in_word = false;
+        } else if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) {
+            in_word = false;
+        }
+        if (!in_word) {
+            word_geo w;
+            w.a0 = g.a0;
+            w.a1 = g.a1;
+            w.top = g.top;
+            w.bot = g.bot;
+            w.size = g.size;
+            w.cp_at = (uint32_t)wcps_.size();
+            w.cp_n = 0;
+            w.rot = g.rot;
+            wcells_.push_back(w);
+            line->wend++;
+            in_word = true;
+            w_a1 = g.a1;
+            w_em = g.em;
+        }
+        word_geo& w = wcells_.back();
+        if (g.a1 > w.a1) w.a1 = g.a1;
+        if (g.top < w.top) w.top = g.top;
+        if (g.bot > w.bot) w.bot = g.bot;
+        if (g.size > w.size) w.size = g.size;
+        for (int j = 0; j < g.cp_n; j++) put_cp(&wcps_, (uint32_t)cps_[g.cp_at + (uint32_t)j]);
+        w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
+        if (g.a1 > w_a1) w_a1 = g.a1;
+        w_em = g.em;
+        if (g.a1 > line->a1) line->a1 = g.a1;
+        if (g.top < line->top) line->top = g.top;
+        if (g.bot > line->bot) line->bot = g.bot;
+        if (g.size > line->size) {
+            line->size = g.size;
+            line->base = g.base;
+        }
+    }
+}
+
+// Lines close together in one column make a block.  Lines come by
+// rotation, then row by row from the top.
+void page_builder::make_blocks() {
+    std::vector<int> open;
+    for (int li = 0; li < (int)lines_.size(); li++) {
+        line_rec& l = lines_[(size_t)li];
+        int best = -1;
+        double best_gap = 0;
+        for (size_t k = 0; k < open.size();) {
+            block_rec& b = blocks_[(size_t)open[k]];
+            const line_rec& p = lines_[(size_t)b.lines.back()];
+            const double big = l.size > p.size ? l.size : p.size;
+            if (b.rot != l.rot || l.top - b.bot > 3 * big) {
+                open.erase(open.begin() + (long)k);  // too far above for any later line
+                continue;
+            }
+            k++;
+            const double gap = l.top - p.bot;
+            const double small = l.size < p.size ? l.size : p.size;
+            if (p.row == l.row || gap > BLOCK_VGAP * big || big > BLOCK_SIZE * small) continue;
+            if (l.base - p.base < 0.5 * small) continue;
+            const double over = std::min(l.a1, p.a1) - std::max(l.a0, p.a0);
+            if (over <= 0) continue;
+            if (best < 0 || gap < best_gap) {
+                best = (int)(&b - blocks_.data());
+                best_gap = gap;
+            }
+        }
+        if (best < 0) {
+            block_rec b;
+            b.a0 = l.a0;
+            b.a1 = l.a1;
+            b.top = l.top;
+            b.bot = l.bot;
+            b.size = l.size;
+            b.rot = l.rot;
+            blocks_.push_back(std::move(b));
+            best = (int)blocks_.size() - 1;
+            if (open.size() >= OPEN_BLOCKS) open.erase(open.begin());
+            open.push_back(best);
+        }
+        block_rec& b = blocks_[(size_t)best];
+        if (!b.lines.empty()) {
+            b.a0 = std::min(b.a0, l.a0);
+            b.a1 = std::max(b.a1, l.a1);
+            b.top = std::min(b.top, l.top);
+            b.bot = std::max(b.bot, l.bot);
+            b.size = std::max(b.size, l.size);
+        }
+        b.lines.push_back(li);
+        l.block = best;
+    }
+}
+
+namespace {
+
+// Reading order of the blocks idx[0, n) of one rotation: the page is cut
+// where a gap runs across all of it, first down the gutters between
+// columns (left to right, or right to left on a right-to-left page), else
+// across between bands, top to bottom; each part is cut again the same
+// way.  A part that cannot be cut is read top to bottom.
+struct cutter {
+    const std::vector<page_builder::block_rec>& b;
+    bool rtl;
+
+    // Splits idx[lo, hi) at gaps along axis (0 across the baseline: bands;
+    // 1 along it: columns), putting the parts in order; their bounds into
+    // parts.  False when there is no gap.
+    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts) const {
+        auto lo_of = [&](int i) { return axis ? b[(size_t)i].a0 : b[(size_t)i].top; };
+        auto hi_of = [&](int i) { return axis ? b[(size_t)i].a1 : b[(size_t)i].bot; };
+        std::sort(idx.begin() + lo, idx.begin() + hi, [&](int x, int y) {
+            return lo_of(x) != lo_of(y) ? lo_of(x) < lo_of(y) : x < y;
+        });
+        parts->clear();
+        parts->push_back(lo);
+        double reach = hi_of(idx[(size_t)lo]);
+        for (int k = lo + 1; k < hi; k++) {
+            const int i = idx[(size_t)k];
+            if (lo_of(i) > reach) parts->push_back(k);
+            reach = std::max(reach, hi_of(i));
+        }
+        parts->push_back(hi);
+        if (parts->size() <= 2) return false;
+        if (axis && rtl) {
+            // Columns from the right: the parts in turn, each keeping its order.
+            std::vector<int> tmp(idx.begin() + lo, idx.begin() + hi);
+            int at = lo;
+            std::vector<int> bounds(*parts);
+            parts->assign(1, lo);
+            for (size_t p = bounds.size() - 1; p > 0; p--) {
+                for (int k = bounds[p - 1]; k < bounds[p]; k++) idx[(size_t)at++] = tmp[(size_t)(k - lo)];
+                parts->push_back(at);
+            }
+        }
+        return true;
+    }
+
+    void order(std::vector<int>& idx) const {
+        const int n = (int)idx.size();
+        if (n < 2) return;
+        if ((size_t)n > CUT_BLOCKS) {
+            std::sort(idx.begin(), idx.end(), [&](int x, int y) {
+                return b[(size_t)x].top != b[(size_t)y].top ? b[(size_t)x].top < b[(size_t)y].top : x < y;
+            });
+            return;
+        }
+        // Parts still to cut, as [lo, hi) ranges of idx, taken last first:
+        // each range is ordered in place, so the stack needs no order of
+        // its own beyond pushing the parts of a cut from the last.
+        std::vector<std::pair<int, int>> stack;
+        stack.emplace_back(0, n);
+        std::vector<int> parts;
+        while (!stack.empty()) {
+            auto [lo, hi] = stack.back();
+            stack.pop_back();
+            if (hi - lo < 2) continue;
+            bool cut = split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts);
+            if (!cut) continue;  // sorted top to bottom by the last split
+            for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
+        }
+    }
+};
+
+}  // namespace
+
+void page_builder::order_blocks() {
+    // Right-to-left page: more right-to-left letters than left-to-right.
+    int nl = 0, nr = 0;
+    for (uint32_t c : wcps_) {
+        if (c < 0x41) continue;
+        bidi_class k = bidi_of(c);
+        if (k == BIDI_R) nr++;
+        else if (k == BIDI_L) nl++;
+    }
+    rtl_page_ = nr > nl;
+    block_order_.clear();
+    cutter cut{blocks_, rtl_page_};
+    // The page's main rotation first, then the others in turn.
+    for (int k = 0; k < 4; k++) {
+        const int rot = (main_rot_ + k) & 3;
+        std::vector<int> idx;
+        for (int i = 0; i < (int)blocks_.size(); i++)
+            if (blocks_[(size_t)i].rot == rot) idx.push_back(i);
+        cut.order(idx);
+        block_order_.insert(block_order_.end(), idx.begin(), idx.end());
+    }
+}
+
+// The words in reading order with their numbers, boxes and texts.
+void page_builder::emit_words() {
+    words_.clear();
+    pool_.clear();
+    std::vector<uint32_t> tmp;
+    std::vector<uint8_t> lv;
+    int bn = 0;
+    for (int bi : block_order_) {
+        const block_rec& b = blocks_[(size_t)bi];
+        int ln = 0;
+        for (int li : b.lines) {
+            const line_rec& l = lines_[(size_t)li];
+            for (int wi = l.wfirst; wi < l.wend; wi++) {
+                const word_geo& g = wcells_[(size_t)wi];
+                page_word w;
+                double xa, ya, xb, yb;
+                to_display(g.rot, g.a0, g.top, &xa, &ya);
+                to_display(g.rot, g.a1, g.bot, &xb, &yb);
+                w.x0 = std::min(xa, xb);
+                w.x1 = std::max(xa, xb);
+                w.y0 = std::min(ya, yb);
+                w.y1 = std::max(ya, yb);
+                w.size = g.size;
+                w.block = bn;
+                w.line = ln;
+                w.word = wi - l.wfirst;
+                w.text_at = (uint32_t)pool_.size();
+                const uint32_t* cp = &wcps_[g.cp_at];
+                if (has_rtl(cp, (int)g.cp_n)) {
+                    tmp.assign(cp, cp + g.cp_n);
+                    lv.resize(tmp.size());
+                    bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
+                    for (uint32_t c : tmp) utf8_into(&pool_, c);
+                } else {
+                    for (uint32_t k = 0; k < g.cp_n; k++) utf8_into(&pool_, cp[k]);
+                }
+                w.text_len = (uint32_t)pool_.size() - w.text_at;
+                pool_.push_back('\0');
+                words_.push_back(w);
+            }
+            ln++;
+        }
+        bn++;
+    }
+}
+
+// The code points of line l: its words joined by spaces (by place on the
+// character grid when cell > 0, the line starting at *col), in logical
+// order when it has right-to-left letters.
+void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell,
+                             int* col) const {
+    const size_t at = out->size();
+    for (int wi = l.wfirst; wi < l.wend; wi++) {
+        const word_geo& g = wcells_[(size_t)wi];
+        if (cell > 0) {
+            double want = std::floor((g.a0 - start) / cell + 0.5);
+            int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
+            if (*col > 0 && target <= *col) target = *col + 1;
+            for (; *col < target; (*col)++) out->push_back(' ');
+        } else if (wi > l.wfirst) {
+            out->push_back(' ');
+        }
+        out->insert(out->end(), wcps_.begin() + g.cp_at, wcps_.begin() + g.cp_at + g.cp_n);
+        if (cell > 0) *col += (int)g.cp_n;
+    }
+    if (!cell && has_rtl(out->data() + at, (int)(out->size() - at))) {
+        std::vector<uint8_t> lv(out->size() - at);
+        bidi_logical(out->data() + at, (int)(out->size() - at), lv.data());
+    }
+}
+
+namespace {
+
+void put_cps(buf* out, const std::vector<uint32_t>& v) {
+    for (uint32_t c : v) {
+        if (c < 0x80) {
+            if (out->len <= TEXT_LIMIT - 1) buf_byte(out, (uint8_t)c);
+        } else {
+            utf8_emit(out, c);
+        }
+    }
+}
+
+}  // namespace
+
+void page_builder::reading_text(buf* out) const {
+    if (outcome_ != status::ok) return;
+    std::vector<uint32_t> line;
+    bool first = true;
+    for (int bi : block_order_) {
+        const block_rec& b = blocks_[(size_t)bi];
+        if (!first) text_put(out, "\n", 1);
+        first = false;
+        for (int li : b.lines) {
+            line.clear();
+            line_text(lines_[(size_t)li], &line, 0, 0, nullptr);
+            put_cps(out, line);
+            text_put(out, "\n", 1);
+        }
+    }
+}
+
+void page_builder::layout_text(buf* out) const {
+    if (outcome_ != status::ok) return;
+    std::vector<uint32_t> text;
+    for (int k = 0; k < 4; k++) {
+        const int rot = (main_rot_ + k) & 3;
+        // The grid's cell: the average width of the characters of this
+        // rotation.
+        double wsum = 0;
+        size_t nch = 0;
+        for (const word_geo& w : wcells_)
+            if (w.rot == rot) {
+                wsum += w.a1 - w.a0;
+                nch += w.cp_n;
+            }
+        if (!nch) continue;
+        double cell = wsum / (double)nch;
+        if (!(cell >= LAYOUT_MIN_CELL)) cell = LAYOUT_MIN_CELL;
+        const double start = frame_start(rot, frame_);
+        // Rows in order from the top, each from its lines in order along.
+        double last_base = 0, pitch = 0;
+        bool any = false;
+        for (size_t li = 0; li < lines_.size();) {
+            const line_rec& l = lines_[li];
+            size_t e = li + 1;
+            while (e < lines_.size() && lines_[e].row == l.row) e++;
+            if (l.rot != rot) {
+                li = e;
+                continue;
+            }
+            text.clear();
+            int col = 0;
+            double base = l.base, size = l.size;
+            for (size_t j = li; j < e; j++) {
+                line_text(lines_[j], &text, start, cell, &col);
+                if (lines_[j].size > size) size = lines_[j].size;
+            }
+            // A blank line where rows are much further apart than usual.
+            if (any) {
+                const double step = base - last_base;
+                const double usual = pitch > 0 ? pitch : 1.2 * size;
+                if (step > 1.8 * usual) text_put(out, "\n", 1);
+                if (step > 0.5 * size && step < 2.5 * size) pitch = step;
+            }
+            put_cps(out, text);
+            text_put(out, "\n", 1);
+            last_base = base;
+            any = true;
+            li = e;
+        }
+    }
+}
+
+}  // namespace pdftext
