@@ -25,6 +25,14 @@ constexpr double WORD_GAP = 0.1;
 // A gap wider than this many sizes ends a line (a column's gutter, a
 // table's next cell).  Justified word spaces stay below 1 em.
 constexpr double LINE_GAP = 1.2;
+// A gap wider than this many sizes ends a line when the GUTTER_ROWS rows
+// above and below it (at least two of them) have no word over its middle
+// either: the narrow gutters of indexes and tables.  Word spaces of
+// justified lines reach 0.5 em, but their neighbours' words cover them.
+constexpr double GUTTER_GAP = 0.6;
+constexpr int GUTTER_ROWS = 3;
+// ... and when it is this many times the row's median word gap.
+constexpr double GUTTER_USUAL = 2.0;
 // A glyph whose baseline lies within this share of the larger size of
 // the row's last baseline, and within ROW_SPAN of its first, joins the
 // row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
@@ -39,6 +47,12 @@ constexpr double BLOCK_SIZE = 1.25;
 // Blocks kept open for lines below them (columns side by side); more are
 // closed oldest first, so that no page costs lines times blocks.
 constexpr size_t OPEN_BLOCKS = 64;
+// A gap across the whole page of more than this many sizes (of the
+// page's median line) parts bands before any column is cut: headers,
+// footers and titles lie further from the text than its paragraphs, and
+// a page number under the gutter would otherwise be read between the
+// columns.
+constexpr double BAND_GAP = 2.0;
 // Pages with more blocks than this are read top to bottom without cuts.
 constexpr size_t CUT_BLOCKS = 4000;
 // Columns of the physical layout: at most this many, and a character
@@ -54,12 +68,6 @@ inline void to_display(int rot, double a, double b, double* x, double* y) {
         case 3: *x = b; *y = -a; break;
         default: *x = a; *y = b; break;
     }
-}
-
-// Where the frame of rotation `rot` puts the page's first column: the
-// smallest `a` on the page.
-inline double frame_start(int rot, const page_frame& f) {
-    return rot == 2 ? -f.width : rot == 3 ? -f.height : 0.0;
 }
 
 // Appends code point c as UTF-8; the ligatures U+FB00-FB06 and the Hebrew
@@ -96,6 +104,14 @@ void utf8_into(std::string* s, uint32_t c) {
     }
 }
 
+// The combining mark an accent glyph stands for (a spacing accent such as
+// U+00B4 or U+02C7, or a combining mark itself), else 0.
+uint32_t mark_of(uint32_t c) {
+    if (c < 0x5E || (c >= 0x80 && c < 0xA8)) return 0;
+    if (uint32_t m = accent_mark(c)) return m;
+    return c >= 0x300 && c < 0x370 && combining_class(c) ? c : 0;
+}
+
 bool has_rtl(const uint32_t* c, int n) {
     for (int i = 0; i < n; i++)
         if (c[i] >= 0x590 && bidi_of(c[i]) == BIDI_R) return true;
@@ -103,6 +119,16 @@ bool has_rtl(const uint32_t* c, int n) {
 }
 
 }  // namespace
+
+// A combining mark on the last letter made: composed with it when Unicode
+// has the composite (an accent over a dotless i or j goes on i or j),
+// else after it.
+void page_builder::add_mark(uint32_t mark) {
+    uint32_t& b = wcps_.back();
+    if ((b == 0x131 || b == 0x237) && combining_class(mark) == 230) b = b == 0x131 ? 'i' : 'j';
+    if (uint32_t c = compose_pair(b, mark)) b = c;
+    else wcps_.push_back(mark);
+}
 
 void page_builder::glyphs(const glyph_rec* g, int n) {
     if (outcome_ != status::ok) return;
@@ -197,9 +223,10 @@ status page_builder::build() {
             if (!g.space && g.size > size) size = g.size;
         }
         count[f.rot] += e - s;
-        make_lines(s, e);
+        make_words(s, e);
         s = e;
     }
+    make_lines();
     main_rot_ = 0;
     for (int r = 1; r < 4; r++)
         if (count[r] > count[main_rot_]) main_rot_ = r;
@@ -209,15 +236,18 @@ status page_builder::build() {
     return status::ok;
 }
 
-// Splits the row order_[from, to) into words and lines, after putting it
-// in order along the baseline.
-void page_builder::make_lines(int from, int to) {
+// Splits the row order_[from, to) into words, after putting it in order
+// along the baseline.
+void page_builder::make_words(int from, int to) {
     const cell* c = cells_.data();
     std::stable_sort(order_.begin() + from, order_.begin() + to, [c](int a, int b) { return c[a].a0 < c[b].a0; });
-    const int row = rows_++;
-    line_rec* line = nullptr;
+    const int row = (int)row_words_.size();
+    row_words_.push_back((int)wcells_.size());
     bool in_word = false;
     double w_a1 = 0, w_em = 0;
+    // The last letter's extent, and an accent waiting for the next letter.
+    double last_a0 = 0, last_a1 = 0;
+    uint32_t pending = 0;
     // The last few glyphs kept, for the second copy of a glyph drawn twice
     // (fake bold, shadows).
     int recent[4] = {-1, -1, -1, -1};
@@ -237,37 +267,40 @@ void page_builder::make_lines(int from, int to) {
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
-        const double gap = line ? g.a0 - line->a1 : 0.0;
-        if (line && gap > LINE_GAP * (g.size > line->size ? g.size : line->size)) line = nullptr;
-        if (!line) {
-            line_rec l;
-            l.a0 = g.a0;
-            l.a1 = g.a1;
-            l.top = g.top;
-            l.bot = g.bot;
-            l.base = g.base;
-            l.size = g.size;
-            l.rot = g.rot;
-            l.row = row;
-            l.wfirst = l.wend = (int)wcells_.size();
-            lines_.push_back(l);
-            line = &lines_.back();
-            in_word = false;
-        } else if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) {
-            in_word = false;
+        // An accent drawn as a glyph of its own joins the letter it is
+        // drawn over: the one before it, or the next one.
+        const uint32_t mark = g.cp_n == 1 ? mark_of((uint32_t)cps_[g.cp_at]) : 0;
+        if (mark) {
+            const double mid = 0.5 * (g.a0 + g.a1);
+            if (in_word && mid >= last_a0 && mid <= last_a1 && wcps_.size() > wcells_.back().cp_at) {
+                add_mark(mark);
+                word_geo& w = wcells_.back();
+                w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
+                if (g.top < w.top) w.top = g.top;
+                continue;
+            }
+            if (k + 1 < to) {
+                const cell& nx = c[order_[(size_t)k + 1]];
+                if (!nx.space && mid >= nx.a0 && mid <= nx.a1 && !(nx.cp_n == 1 && mark_of((uint32_t)cps_[nx.cp_at]))) {
+                    pending = mark;
+                    continue;
+                }
+            }
         }
+        if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) in_word = false;
         if (!in_word) {
             word_geo w;
             w.a0 = g.a0;
             w.a1 = g.a1;
             w.top = g.top;
             w.bot = g.bot;
+            w.base = g.base;
             w.size = g.size;
             w.cp_at = (uint32_t)wcps_.size();
             w.cp_n = 0;
             w.rot = g.rot;
+            w.row = row;
             wcells_.push_back(w);
-            line->wend++;
             in_word = true;
             w_a1 = g.a1;
             w_em = g.em;
@@ -276,17 +309,101 @@ void page_builder::make_lines(int from, int to) {
         if (g.a1 > w.a1) w.a1 = g.a1;
         if (g.top < w.top) w.top = g.top;
         if (g.bot > w.bot) w.bot = g.bot;
-        if (g.size > w.size) w.size = g.size;
+        if (g.size > w.size) {
+            w.size = g.size;
+            w.base = g.base;
+        }
         for (int j = 0; j < g.cp_n; j++) put_cp(&wcps_, (uint32_t)cps_[g.cp_at + (uint32_t)j]);
+        if (pending && wcps_.size() > w.cp_at) add_mark(pending);
+        pending = 0;
         w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
+        last_a0 = g.a0;
+        last_a1 = g.a1;
         if (g.a1 > w_a1) w_a1 = g.a1;
         w_em = g.em;
-        if (g.a1 > line->a1) line->a1 = g.a1;
-        if (g.top < line->top) line->top = g.top;
-        if (g.bot > line->bot) line->bot = g.bot;
-        if (g.size > line->size) {
-            line->size = g.size;
-            line->base = g.base;
+    }
+}
+
+// Whether row r has a word over any of (lo, hi) along it.
+bool page_builder::covered(int r, double lo, double hi) const {
+    const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
+    // Words of a row are in order along it and overlap little: the last
+    // two starting before hi are the ones that can reach past lo.
+    int a = f, b = e;
+    while (a < b) {
+        const int m = a + (b - a) / 2;
+        if (wcells_[(size_t)m].a0 < hi) a = m + 1;
+        else b = m;
+    }
+    for (int k = a - 1; k >= f && k >= a - 2; k--)
+        if (wcells_[(size_t)k].a1 > lo) return true;
+    return false;
+}
+
+// Splits each row's words into lines: at a gap wider than LINE_GAP sizes,
+// or at a gap wider than GUTTER_GAP sizes that the rows above and below
+// leave empty too (a column's gutter, a table's column), all but its edges.
+void page_builder::make_lines() {
+    const int rows = (int)row_words_.size();
+    row_words_.push_back((int)wcells_.size());
+    std::vector<double> gaps;
+    for (int r = 0; r < rows; r++) {
+        const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
+        // The row's usual word gap: a gutter stands out from it (dot
+        // leaders, aligned from row to row, leave gaps as even as theirs).
+        gaps.clear();
+        for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
+        double usual = 0;
+        if (!gaps.empty()) {
+            std::nth_element(gaps.begin(), gaps.begin() + (long)(gaps.size() / 2), gaps.end());
+            usual = gaps[gaps.size() / 2];
+        }
+        line_rec* line = nullptr;
+        for (int k = f; k < e; k++) {
+            const word_geo& w = wcells_[(size_t)k];
+            if (line) {
+                const double gap = w.a0 - line->a1;
+                const double big = w.size > line->size ? w.size : line->size;
+                bool split = gap > LINE_GAP * big;
+                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual) {
+                    // Neighbouring rows of this rotation within a few lines.
+                    const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
+                    int seen = 0, open = 0;
+                    for (int dir = -1; dir <= 1; dir += 2) {
+                        for (int q = r + dir, n = 0; q >= 0 && q < rows && n < GUTTER_ROWS; q += dir, n++) {
+                            const word_geo& o = wcells_[(size_t)row_words_[(size_t)q]];
+                            if (row_words_[(size_t)q] == row_words_[(size_t)q + 1]) continue;
+                            if (o.rot != w.rot || std::fabs(o.base - w.base) > (GUTTER_ROWS + 1) * 1.5 * big) break;
+                            seen++;
+                            if (!covered(q, lo, hi)) open++;
+                        }
+                    }
+                    split = seen >= 2 && open == seen;
+                }
+                if (split) line = nullptr;
+            }
+            if (!line) {
+                line_rec l;
+                l.a0 = w.a0;
+                l.a1 = w.a1;
+                l.top = w.top;
+                l.bot = w.bot;
+                l.base = w.base;
+                l.size = w.size;
+                l.rot = w.rot;
+                l.row = r;
+                l.wfirst = l.wend = k;
+                lines_.push_back(l);
+                line = &lines_.back();
+            }
+            line->wend = k + 1;
+            if (w.a1 > line->a1) line->a1 = w.a1;
+            if (w.top < line->top) line->top = w.top;
+            if (w.bot > line->bot) line->bot = w.bot;
+            if (w.size > line->size) {
+                line->size = w.size;
+                line->base = w.base;
+            }
         }
     }
 }
@@ -356,10 +473,12 @@ struct cutter {
     const std::vector<page_builder::block_rec>& b;
     bool rtl;
 
+    double wide;  // a gap between bands at least this wide goes first
+
     // Splits idx[lo, hi) at gaps along axis (0 across the baseline: bands;
-    // 1 along it: columns), putting the parts in order; their bounds into
-    // parts.  False when there is no gap.
-    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts) const {
+    // 1 along it: columns) of more than min_gap, putting the parts in
+    // order; their bounds into parts.  False when there is no such gap.
+    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts, double min_gap = 0) const {
         auto lo_of = [&](int i) { return axis ? b[(size_t)i].a0 : b[(size_t)i].top; };
         auto hi_of = [&](int i) { return axis ? b[(size_t)i].a1 : b[(size_t)i].bot; };
         std::sort(idx.begin() + lo, idx.begin() + hi, [&](int x, int y) {
@@ -370,7 +489,7 @@ struct cutter {
         double reach = hi_of(idx[(size_t)lo]);
         for (int k = lo + 1; k < hi; k++) {
             const int i = idx[(size_t)k];
-            if (lo_of(i) > reach) parts->push_back(k);
+            if (lo_of(i) > reach + min_gap) parts->push_back(k);
             reach = std::max(reach, hi_of(i));
         }
         parts->push_back(hi);
@@ -408,7 +527,11 @@ struct cutter {
             auto [lo, hi] = stack.back();
             stack.pop_back();
             if (hi - lo < 2) continue;
-            bool cut = split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts);
+            // Wide gaps across the page first (a header, a footer, a title
+            // over the columns), then the gutters between columns, then
+            // any gap across.
+            bool cut = split(idx, lo, hi, 0, &parts, wide) || split(idx, lo, hi, 1, &parts) ||
+                       split(idx, lo, hi, 0, &parts);
             if (!cut) continue;  // sorted top to bottom by the last split
             for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
         }
@@ -428,7 +551,15 @@ void page_builder::order_blocks() {
     }
     rtl_page_ = nr > nl;
     block_order_.clear();
-    cutter cut{blocks_, rtl_page_};
+    // Wide: twice the median size of the page's lines.
+    std::vector<double> sizes;
+    for (const line_rec& l : lines_) sizes.push_back(l.size);
+    double median = 10;
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + (long)(sizes.size() / 2), sizes.end());
+        median = sizes[sizes.size() / 2];
+    }
+    cutter cut{blocks_, rtl_page_, BAND_GAP * median};
     // The page's main rotation first, then the others in turn.
     for (int k = 0; k < 4; k++) {
         const int rot = (main_rot_ + k) & 3;
@@ -545,21 +676,22 @@ void page_builder::reading_text(buf* out) const {
 void page_builder::layout_text(buf* out) const {
     if (outcome_ != status::ok) return;
     std::vector<uint32_t> text;
+    std::vector<uint8_t> lv;
     for (int k = 0; k < 4; k++) {
         const int rot = (main_rot_ + k) & 3;
         // The grid's cell: the average width of the characters of this
-        // rotation.
-        double wsum = 0;
+        // rotation; its first column: the leftmost word's start.
+        double wsum = 0, start = 0;
         size_t nch = 0;
         for (const word_geo& w : wcells_)
             if (w.rot == rot) {
                 wsum += w.a1 - w.a0;
+                start = nch ? std::min(start, w.a0) : w.a0;
                 nch += w.cp_n;
             }
         if (!nch) continue;
         double cell = wsum / (double)nch;
         if (!(cell >= LAYOUT_MIN_CELL)) cell = LAYOUT_MIN_CELL;
-        const double start = frame_start(rot, frame_);
         // Rows in order from the top, each from its lines in order along.
         double last_base = 0, pitch = 0;
         bool any = false;
@@ -584,6 +716,11 @@ void page_builder::layout_text(buf* out) const {
                 const double usual = pitch > 0 ? pitch : 1.2 * size;
                 if (step > 1.8 * usual) text_put(out, "\n", 1);
                 if (step > 0.5 * size && step < 2.5 * size) pitch = step;
+            }
+            if (has_rtl(text.data(), (int)text.size())) {
+                lv.resize(text.size());
+                bidi_logical(text.data(), (int)text.size(), lv.data());
+                while (!text.empty() && text.back() == ' ') text.pop_back();
             }
             put_cps(out, text);
             text_put(out, "\n", 1);

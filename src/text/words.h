@@ -62,9 +62,10 @@ public:
     // A word as the model makes it, in its rotation's frame; its code
     // points (ligatures as letters) in wcps_, in the order drawn.
     struct word_geo {
-        double a0, a1, top, bot, size;
+        double a0, a1, top, bot, base, size;
         uint32_t cp_at, cp_n;
         uint8_t rot;
+        int row;
     };
     // A line: words [wfirst, wend) on one baseline without a wide gap; the
     // row (baseline) it belongs to and its block.
@@ -84,7 +85,10 @@ public:
 
 private:
     status build();
-    void make_lines(int from, int to);
+    void make_words(int from, int to);
+    void make_lines();
+    bool covered(int row, double lo, double hi) const;
+    void add_mark(uint32_t mark);
     void make_blocks();
     void order_blocks();
     void emit_words();
@@ -102,7 +106,7 @@ private:
     std::vector<int> block_order_;  // blocks in reading order
     std::vector<page_word> words_;
     std::string pool_;
-    int rows_ = 0;
+    std::vector<int> row_words_;   // each row's first word in wcells_, and the end
     int main_rot_ = 0;
     bool rtl_page_ = false;
 };
