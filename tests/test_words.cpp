@@ -247,3 +247,98 @@ TEST(PageModel, HandleWords) {
     EXPECT_STREQ(pdftext_last_error(), "unknown flags 0x1");
     pdftext_close(d);
 }
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string s;
+    char b[4096];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+    fclose(f);
+    return s;
+}
+
+// The words of each non-blank line, one space between them; controls
+// (pdftotext writes a ligature no map covers as its code, 0x1E) and form
+// feeds left out.
+std::vector<std::string> line_words(const std::string& t) {
+    std::vector<std::string> lines;
+    std::string cur;
+    bool gap = false;
+    for (size_t i = 0; i <= t.size(); i++) {
+        const unsigned char c = i < t.size() ? (unsigned char)t[i] : '\n';
+        if (c == '\n') {
+            if (!cur.empty()) lines.push_back(cur);
+            cur.clear();
+            gap = false;
+        } else if (c == ' ') {
+            gap = !cur.empty();
+        } else if (c >= 0x20) {
+            if (gap) cur += ' ';
+            gap = false;
+            cur += (char)c;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Real files (tests/data/make_layout_cases.sh): the layout text has
+// pdftotext -layout's lines, word for word; the reading order text has
+// pdftotext's words in its order, but where the reason column says why not.
+TEST(PageModel, RealFiles) {
+    struct row {
+        const char* file;
+        int mode;
+        const char* extra;  // a last line of ours that pdftotext leaves out
+        const char* want;   // the reading text by the rules, where pdftotext reads otherwise
+        const char* why;
+    } rows[] = {
+        {"writer_table", PDFTEXT_MODE_LAYOUT, nullptr, nullptr, "LibreOffice's table: the cells apart"},
+        {"writer_table", PDFTEXT_MODE_READING, nullptr, nullptr, "the table row by row"},
+        {"pdftex_twocol", PDFTEXT_MODE_LAYOUT, "1", nullptr,
+         "two columns side by side; pdftotext leaves out the page number"},
+        {"pdftex_twocol", PDFTEXT_MODE_READING, "1", nullptr,
+         "title, left column, right column, hyphenated words joined"},
+        {"reportlab_cols", PDFTEXT_MODE_LAYOUT, nullptr, nullptr, "header, two columns, caption, footer"},
+        {"reportlab_cols", PDFTEXT_MODE_READING, nullptr,
+         "Northfield Survey Notes Spring 2024\n"
+         "The team walked the eastern bank\nevery morning and noted the level\nof the river at each marker post.\n"
+         "Figure 1: the marker posts.\nThe posts were set in 1990 and\nrenewed after the flood.\n"
+         "At the northern station the gauge\nwas read twice a day and the two\nreadings were written side by "
+         "side.\nThe boat took the sheets to the\nharbour office every Friday, where\nthe clerk copied them into "
+         "the book.\npage 1\n",
+         "pdftotext reads the header's right half as the top of the right column and the caption after the "
+         "right column; the header is read first, the left column down to its end, then the right one"},
+    };
+    for (const row& r : rows) {
+        const std::string base = std::string(TEST_DATA_DIR) + "/layout/" + r.file;
+        pdftext_doc* d = pdftext_open((base + ".pdf").c_str());
+        ASSERT_TRUE(d) << r.file;
+        size_t len = 0;
+        char* t = pdftext_doc_text_mode(d, r.mode, 0, &len);
+        ASSERT_TRUE(t) << r.file;
+        std::vector<std::string> got = line_words(std::string(t, len));
+        pdftext_free(t);
+        pdftext_close(d);
+        std::string ref = r.want ? r.want : slurp(base + (r.mode == PDFTEXT_MODE_LAYOUT ? ".layout.txt" : ".reading.txt"));
+        std::vector<std::string> want = line_words(ref);
+        if (r.extra) want.push_back(r.extra);
+        if (r.mode == PDFTEXT_MODE_LAYOUT) {
+            EXPECT_EQ(got, want) << r.why;
+        } else {
+            // Reading order: the words in order (lines may break apart
+            // elsewhere: pdftotext joins a block's lines differently).
+            auto words = [](const std::vector<std::string>& lines) {
+                std::string all;
+                for (const std::string& l : lines) all += (all.empty() ? "" : " ") + l;
+                return all;
+            };
+            EXPECT_EQ(words(got), words(want)) << r.why;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 // first file, in the order given, that failed.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +239,28 @@ int write_pages(const options& o, pdftext_doc* doc, long first, long last, write
     return EXIT_OK;
 }
 
+// Appends v with `decimals` (2 or 6) digits after the point, as printf's
+// %.2f or %f gives it for the values of page coordinates; printf itself
+// takes most of the time of a -bbox run.
+void put_fixed(std::string* s, double v, int decimals) {
+    const double scale = decimals == 2 ? 1e2 : 1e6;
+    if (!(v > -1e9 && v < 1e9)) {
+        char b[64];
+        snprintf(b, sizeof b, decimals == 2 ? "%.2f" : "%f", v);
+        *s += b;
+        return;
+    }
+    if (v < 0 && std::llround(v * scale) != 0) *s += '-';
+    unsigned long long u = (unsigned long long)std::llround(std::fabs(v) * scale);
+    const unsigned long long unit = decimals == 2 ? 100ULL : 1000000ULL;
+    *s += std::to_string(u / unit);
+    *s += '.';
+    char frac[8];
+    unsigned long long f = u % unit;
+    for (int i = decimals - 1; i >= 0; i--, f /= 10) frac[i] = (char)('0' + f % 10);
+    s->append(frac, (size_t)decimals);
+}
+
 // Appends `t` to `s` with the five characters XML reserves escaped.
 void xml_escape(std::string* s, const char* t) {
     for (; *t; t++) {
@@ -275,9 +298,15 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
             s += num;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
-                snprintf(num, sizeof num, "    <word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\">", x.x0, x.y0,
-                         x.x1, x.y1);
-                s += num;
+                s += "    <word xMin=\"";
+                put_fixed(&s, x.x0, 6);
+                s += "\" yMin=\"";
+                put_fixed(&s, x.y0, 6);
+                s += "\" xMax=\"";
+                put_fixed(&s, x.x1, 6);
+                s += "\" yMax=\"";
+                put_fixed(&s, x.y1, 6);
+                s += "\">";
                 xml_escape(&s, x.text);
                 s += "</word>\n";
             }
@@ -312,9 +341,14 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
                     s += num;
                     for (; j < k; j++) {
                         const pdftext_word& x = words[j];
-                        snprintf(num, sizeof num, "5\t%ld\t0\t%d\t%d\t%d\t%.2f\t%.2f\t%.2f\t%.2f\t100\t", p, x.block,
-                                 x.line, x.word, x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0);
+                        snprintf(num, sizeof num, "5\t%ld\t0\t%d\t%d\t%d\t", p, x.block, x.line, x.word);
                         s += num;
+                        const double v[4] = {x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0};
+                        for (double d : v) {
+                            put_fixed(&s, d, 2);
+                            s += '\t';
+                        }
+                        s += "100\t";
                         s += x.text;
                         s += '\n';
                     }

@@ -32,7 +32,7 @@ constexpr double LINE_GAP = 1.2;
 constexpr double GUTTER_GAP = 0.6;
 constexpr int GUTTER_ROWS = 3;
 // ... and when it is this many times the row's median word gap.
-constexpr double GUTTER_USUAL = 2.0;
+constexpr double GUTTER_USUAL = 1.5;
 // A glyph whose baseline lies within this share of the larger size of
 // the row's last baseline, and within ROW_SPAN of its first, joins the
 // row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
@@ -53,12 +53,16 @@ constexpr size_t OPEN_BLOCKS = 64;
 // a page number under the gutter would otherwise be read between the
 // columns.
 constexpr double BAND_GAP = 2.0;
+// A band at the top or the bottom of the page at most this many sizes
+// tall, apart from the rest, is a running header or footer.
+constexpr double THIN_BAND = 3.0;
 // Pages with more blocks than this are read top to bottom without cuts.
 constexpr size_t CUT_BLOCKS = 4000;
 // Columns of the physical layout: at most this many, and a character
 // cell of at least this many points.
 constexpr int LAYOUT_COLS = 2000;
 constexpr double LAYOUT_MIN_CELL = 1.0;
+constexpr int LAYOUT_BLANKS = 4;
 
 // Display coordinates of the point (a, b) of rotation frame `rot`.
 inline void to_display(int rot, double a, double b, double* x, double* y) {
@@ -107,7 +111,7 @@ void utf8_into(std::string* s, uint32_t c) {
 // The combining mark an accent glyph stands for (a spacing accent such as
 // U+00B4 or U+02C7, or a combining mark itself), else 0.
 uint32_t mark_of(uint32_t c) {
-    if (c < 0x5E || (c >= 0x80 && c < 0xA8)) return 0;
+    if (c < 0x80 ? c != 0x5E && c != 0x60 && c != 0x7E : c < 0xA8 || (c > 0xB8 && c < 0x2C6)) return 0;
     if (uint32_t m = accent_mark(c)) return m;
     return c >= 0x300 && c < 0x370 && combining_class(c) ? c : 0;
 }
@@ -136,7 +140,9 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
     outcome_ = no_throw([&] {
         for (int i = 0; i < n; i++) {
             const glyph_rec& r = g[i];
-            if (r.kind != GLYPH || r.n <= 0 || !r.cps) continue;
+            // A glyph without text still takes its place in its word (a
+            // ligature no map covers, the rest of an /ActualText span).
+            if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) continue;
             const glyph_run& run = *r.run;
             if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
             // Direction of writing on the displayed page: down the text's
@@ -178,7 +184,7 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             int k = r.n > 64 ? 64 : r.n;
             c.cp_n = (uint16_t)k;
             if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
-            cps_.insert(cps_.end(), r.cps, r.cps + k);
+            if (k > 0) cps_.insert(cps_.end(), r.cps, r.cps + k);
             cells_.push_back(c);
         }
         return status::ok;
@@ -201,14 +207,22 @@ void page_builder::finish() {
 
 status page_builder::build() {
     const int n = (int)cells_.size();
-    order_.resize((size_t)n);
-    for (int i = 0; i < n; i++) order_[(size_t)i] = i;
     const cell* c = cells_.data();
-    std::sort(order_.begin(), order_.end(), [c](int a, int b) {
-        if (c[a].rot != c[b].rot) return c[a].rot < c[b].rot;
-        if (c[a].base != c[b].base) return c[a].base < c[b].base;
-        return a < b;
-    });
+    // By rotation, then baseline: sorted as keys beside their indexes,
+    // which content mostly gives in that order already.
+    struct keyed {
+        double k;
+        int i;
+    };
+    std::vector<keyed> keys((size_t)n);
+    for (int i = 0; i < n; i++) keys[(size_t)i] = {c[i].base, i};
+    auto before = [c](const keyed& x, const keyed& y) {
+        if (c[x.i].rot != c[y.i].rot) return c[x.i].rot < c[y.i].rot;
+        return x.k != y.k ? x.k < y.k : x.i < y.i;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    order_.resize((size_t)n);
+    for (int i = 0; i < n; i++) order_[(size_t)i] = keys[(size_t)i].i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
     for (int s = 0; s < n;) {
@@ -240,7 +254,9 @@ status page_builder::build() {
 // along the baseline.
 void page_builder::make_words(int from, int to) {
     const cell* c = cells_.data();
-    std::stable_sort(order_.begin() + from, order_.begin() + to, [c](int a, int b) { return c[a].a0 < c[b].a0; });
+    auto along = [c](int a, int b) { return c[a].a0 < c[b].a0; };
+    if (!std::is_sorted(order_.begin() + from, order_.begin() + to, along))
+        std::stable_sort(order_.begin() + from, order_.begin() + to, along);
     const int row = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
     bool in_word = false;
@@ -342,7 +358,8 @@ bool page_builder::covered(int r, double lo, double hi) const {
 
 // Splits each row's words into lines: at a gap wider than LINE_GAP sizes,
 // or at a gap wider than GUTTER_GAP sizes that the rows above and below
-// leave empty too (a column's gutter, a table's column), all but its edges.
+// leave empty too (a column's gutter, a table's column), all but its edges
+// (all of them but one).
 void page_builder::make_lines() {
     const int rows = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
@@ -368,17 +385,23 @@ void page_builder::make_lines() {
                 if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual) {
                     // Neighbouring rows of this rotation within a few lines.
                     const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
-                    int seen = 0, open = 0;
-                    for (int dir = -1; dir <= 1; dir += 2) {
+                    int seen[2] = {0, 0}, open[2] = {0, 0};
+                    for (int side = 0; side < 2; side++) {
+                        const int dir = side ? 1 : -1;
                         for (int q = r + dir, n = 0; q >= 0 && q < rows && n < GUTTER_ROWS; q += dir, n++) {
-                            const word_geo& o = wcells_[(size_t)row_words_[(size_t)q]];
                             if (row_words_[(size_t)q] == row_words_[(size_t)q + 1]) continue;
+                            const word_geo& o = wcells_[(size_t)row_words_[(size_t)q]];
                             if (o.rot != w.rot || std::fabs(o.base - w.base) > (GUTTER_ROWS + 1) * 1.5 * big) break;
-                            seen++;
-                            if (!covered(q, lo, hi)) open++;
+                            seen[side]++;
+                            if (!covered(q, lo, hi)) open[side]++;
                         }
                     }
-                    split = seen >= 2 && open == seen;
+                    // One neighbour may reach in (a word hanging into the
+                    // gutter, a footnote mark); at the top or the bottom of
+                    // the columns, one side (a title above them) may cover it.
+                    const int s_all = seen[0] + seen[1], o_all = open[0] + open[1];
+                    split = (o_all >= 2 && o_all >= s_all - 1) || (seen[0] >= 2 && open[0] == seen[0]) ||
+                            (seen[1] >= 2 && open[1] == seen[1]);
                 }
                 if (split) line = nullptr;
             }
@@ -474,11 +497,13 @@ struct cutter {
     bool rtl;
 
     double wide;  // a gap between bands at least this wide goes first
+    double line;  // the page's usual line size
 
     // Splits idx[lo, hi) at gaps along axis (0 across the baseline: bands;
     // 1 along it: columns) of more than min_gap, putting the parts in
     // order; their bounds into parts.  False when there is no such gap.
-    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts, double min_gap = 0) const {
+    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts, double min_gap = 0,
+               bool widest = false) const {
         auto lo_of = [&](int i) { return axis ? b[(size_t)i].a0 : b[(size_t)i].top; };
         auto hi_of = [&](int i) { return axis ? b[(size_t)i].a1 : b[(size_t)i].bot; };
         std::sort(idx.begin() + lo, idx.begin() + hi, [&](int x, int y) {
@@ -486,12 +511,21 @@ struct cutter {
         });
         parts->clear();
         parts->push_back(lo);
-        double reach = hi_of(idx[(size_t)lo]);
+        double reach = hi_of(idx[(size_t)lo]), best = 0;
+        int best_at = -1;
         for (int k = lo + 1; k < hi; k++) {
             const int i = idx[(size_t)k];
-            if (lo_of(i) > reach + min_gap) parts->push_back(k);
+            const double gap = lo_of(i) - reach;
+            if (gap > min_gap) {
+                if (!widest) parts->push_back(k);
+                else if (gap > best) {
+                    best = gap;
+                    best_at = k;
+                }
+            }
             reach = std::max(reach, hi_of(i));
         }
+        if (best_at >= 0) parts->push_back(best_at);
         parts->push_back(hi);
         if (parts->size() <= 2) return false;
         if (axis && rtl) {
@@ -521,17 +555,37 @@ struct cutter {
         // each range is ordered in place, so the stack needs no order of
         // its own beyond pushing the parts of a cut from the last.
         std::vector<std::pair<int, int>> stack;
-        stack.emplace_back(0, n);
         std::vector<int> parts;
+        // A running header or footer: a thin band at the top or the bottom
+        // of the page, apart from the rest by a line's gap (the rest may
+        // be columns or a table beginning well left of it).
+        int body_lo = 0, body_hi = n;
+        if (split(idx, 0, n, 0, &parts, 0.5 * line)) {
+            auto height = [&](int a, int z) {
+                double top = b[(size_t)idx[(size_t)a]].top, bot = b[(size_t)idx[(size_t)a]].bot;
+                for (int k = a + 1; k < z; k++) {
+                    top = std::min(top, b[(size_t)idx[(size_t)k]].top);
+                    bot = std::max(bot, b[(size_t)idx[(size_t)k]].bot);
+                }
+                return bot - top;
+            };
+            const size_t np = parts.size();
+            if (height(parts[np - 2], parts[np - 1]) <= THIN_BAND * line) body_hi = parts[np - 2];
+            if (height(parts[0], parts[1]) <= THIN_BAND * line && parts[1] <= body_hi) body_lo = parts[1];
+        }
+        if (body_hi < n) stack.emplace_back(body_hi, n);
+        stack.emplace_back(body_lo, body_hi);
+        if (body_lo > 0) stack.emplace_back(0, body_lo);
         while (!stack.empty()) {
             auto [lo, hi] = stack.back();
             stack.pop_back();
             if (hi - lo < 2) continue;
             // Wide gaps across the page first (a header, a footer, a title
             // over the columns), then the gutters between columns, then
-            // any gap across.
+            // the widest gap across (whose parts may have gutters: the
+            // columns above a table as wide as the page).
             bool cut = split(idx, lo, hi, 0, &parts, wide) || split(idx, lo, hi, 1, &parts) ||
-                       split(idx, lo, hi, 0, &parts);
+                       split(idx, lo, hi, 0, &parts, 0, true);
             if (!cut) continue;  // sorted top to bottom by the last split
             for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
         }
@@ -559,7 +613,7 @@ void page_builder::order_blocks() {
         std::nth_element(sizes.begin(), sizes.begin() + (long)(sizes.size() / 2), sizes.end());
         median = sizes[sizes.size() / 2];
     }
-    cutter cut{blocks_, rtl_page_, BAND_GAP * median};
+    cutter cut{blocks_, rtl_page_, BAND_GAP * median, median};
     // The page's main rotation first, then the others in turn.
     for (int k = 0; k < 4; k++) {
         const int rot = (main_rot_ + k) & 3;
@@ -620,16 +674,23 @@ void page_builder::emit_words() {
 // The code points of line l: its words joined by spaces (by place on the
 // character grid when cell > 0, the line starting at *col), in logical
 // order when it has right-to-left letters.
-void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell,
-                             int* col) const {
+void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                             double* end) const {
     const size_t at = out->size();
     for (int wi = l.wfirst; wi < l.wend; wi++) {
         const word_geo& g = wcells_[(size_t)wi];
         if (cell > 0) {
+            // A line starts at the column of its place on the grid, so
+            // that columns and table cells line up from row to row; its
+            // next words follow by their gaps, since words larger than
+            // the grid's characters (a title) take more room on the page
+            // than their letters on the grid.
             double want = std::floor((g.a0 - start) / cell + 0.5);
+            if (wi > l.wfirst) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             for (; *col < target; (*col)++) out->push_back(' ');
+            *end = g.a1;
         } else if (wi > l.wfirst) {
             out->push_back(' ');
         }
@@ -656,6 +717,18 @@ void put_cps(buf* out, const std::vector<uint32_t>& v) {
 
 }  // namespace
 
+bool page_builder::joins_next(const std::vector<uint32_t>& line, const line_rec& next) const {
+    const size_t n = line.size();
+    if (n < 2 || (line[n - 1] != '-' && line[n - 1] != 0xAD)) return false;
+    const uint32_t before = line[n - 2];
+    if (!(before < 0x80 ? is_alpha((uint8_t)before) : bidi_of(before) == BIDI_L)) return false;
+    if (next.wfirst >= next.wend) return false;
+    const word_geo& w = wcells_[(size_t)next.wfirst];
+    if (w.cp_n == 0) return false;
+    const uint32_t c = wcps_[w.cp_at];
+    return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+}
+
 void page_builder::reading_text(buf* out) const {
     if (outcome_ != status::ok) return;
     std::vector<uint32_t> line;
@@ -664,9 +737,17 @@ void page_builder::reading_text(buf* out) const {
         const block_rec& b = blocks_[(size_t)bi];
         if (!first) text_put(out, "\n", 1);
         first = false;
-        for (int li : b.lines) {
+        for (size_t k = 0; k < b.lines.size(); k++) {
             line.clear();
-            line_text(lines_[(size_t)li], &line, 0, 0, nullptr);
+            line_text(lines_[(size_t)b.lines[k]], &line, 0, 0, nullptr, nullptr);
+            // A word broken at the line's end by a hyphen joins its rest
+            // at the start of the next line of the block, as pdftotext
+            // does: a letter, the hyphen, and a lower-case letter next.
+            if (k + 1 < b.lines.size() && joins_next(line, lines_[(size_t)b.lines[k + 1]])) {
+                line.pop_back();
+                put_cps(out, line);
+                continue;
+            }
             put_cps(out, line);
             text_put(out, "\n", 1);
         }
@@ -679,21 +760,23 @@ void page_builder::layout_text(buf* out) const {
     std::vector<uint8_t> lv;
     for (int k = 0; k < 4; k++) {
         const int rot = (main_rot_ + k) & 3;
-        // The grid's cell: the average width of the characters of this
-        // rotation; its first column: the leftmost word's start.
+        // The grid's cell: the width of the lines of this rotation over
+        // their characters, a space between words counting as one; its
+        // first column: the leftmost line's start.
         double wsum = 0, start = 0;
         size_t nch = 0;
-        for (const word_geo& w : wcells_)
-            if (w.rot == rot) {
-                wsum += w.a1 - w.a0;
-                start = nch ? std::min(start, w.a0) : w.a0;
-                nch += w.cp_n;
+        for (const line_rec& l : lines_)
+            if (l.rot == rot) {
+                wsum += l.a1 - l.a0;
+                start = nch ? std::min(start, l.a0) : l.a0;
+                nch += (size_t)(l.wend - l.wfirst - 1);
+                for (int wi = l.wfirst; wi < l.wend; wi++) nch += wcells_[(size_t)wi].cp_n;
             }
         if (!nch) continue;
         double cell = wsum / (double)nch;
         if (!(cell >= LAYOUT_MIN_CELL)) cell = LAYOUT_MIN_CELL;
         // Rows in order from the top, each from its lines in order along.
-        double last_base = 0, pitch = 0;
+        double last_base = 0, last_size = 10;
         bool any = false;
         for (size_t li = 0; li < lines_.size();) {
             const line_rec& l = lines_[li];
@@ -705,18 +788,20 @@ void page_builder::layout_text(buf* out) const {
             }
             text.clear();
             int col = 0;
+            double end = 0;
             double base = l.base, size = l.size;
             for (size_t j = li; j < e; j++) {
-                line_text(lines_[j], &text, start, cell, &col);
+                line_text(lines_[j], &text, start, cell, &col, &end);
                 if (lines_[j].size > size) size = lines_[j].size;
             }
-            // A blank line where rows are much further apart than usual.
+            // Blank lines where rows are further apart than a line: one
+            // per size of the row above beyond the first, at most
+            // LAYOUT_BLANKS.
             if (any) {
-                const double step = base - last_base;
-                const double usual = pitch > 0 ? pitch : 1.2 * size;
-                if (step > 1.8 * usual) text_put(out, "\n", 1);
-                if (step > 0.5 * size && step < 2.5 * size) pitch = step;
+                const double blanks = std::floor((base - last_base) / last_size) - 1;
+                for (int i = 0; i < blanks && i < LAYOUT_BLANKS; i++) text_put(out, "\n", 1);
             }
+            last_size = size;
             if (has_rtl(text.data(), (int)text.size())) {
                 lv.resize(text.size());
                 bidi_logical(text.data(), (int)text.size(), lv.data());

@@ -25,8 +25,8 @@ struct page_word {
 
 class page_builder final : public text_builder {
 public:
-    page_builder() = default;
-    explicit page_builder(const page_frame& f) : frame_(f) {}
+    page_builder() { reserve(); }
+    explicit page_builder(const page_frame& f) : frame_(f) { reserve(); }
     // The page's frame, before its first glyph.
     void set_frame(const page_frame& f) { frame_ = f; }
     void glyphs(const glyph_rec* g, int n) override;
@@ -84,15 +84,25 @@ public:
     };
 
 private:
+    // Room for a page of common size at once, rather than growing by steps.
+    void reserve() {
+        no_throw([&] {
+            cells_.reserve(4096);
+            cps_.reserve(4096);
+            return status::ok;
+        });
+    }
     status build();
     void make_words(int from, int to);
     void make_lines();
     bool covered(int row, double lo, double hi) const;
+    bool joins_next(const std::vector<uint32_t>& line, const line_rec& next) const;
     void add_mark(uint32_t mark);
     void make_blocks();
     void order_blocks();
     void emit_words();
-    void line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col) const;
+    void line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                   double* end) const;
 
     page_frame frame_;
     status outcome_ = status::ok;
