@@ -123,13 +123,14 @@ TEST(PageModel, WordBoxes) {
          "text going up the page: its ascent to the left"},
         {{{"ab", 100, 700}}, make_frame(0, 0, 600, 800, 90), {"ab"}, {696.5, 100, 709.5, 110},
          "a page turned a quarter: the line runs down, its ascent to the right"},
-        {{{"x", 100, 700}, {"2", 105, 704, 7}}, LETTER, {"x2"}, {100, 89.35, 108.5, 103.5},
-         "a superscript joins its word; the box covers both"},
+        {{{"x", 100, 700}, {"2", 105, 704, 7}}, LETTER, {"x", "2"}, {100, 90.5, 105, 103.5},
+         "a superscript (another size) is a word of its own, as in pdftotext -bbox"},
         {{{"ab", 100, 700}, {"ab", 100.3, 700}}, LETTER, {"ab"}, {100, 90.5, 110, 103.5},
          "a word drawn twice (fake bold) counts once"},
         {{{"e", 100, 700}, {"\xC2\xB4", 101, 703, 10}}, LETTER, {"\xC3\xA9"}, {100, 87.5, 105, 103.5},
          "an accent drawn over its letter composes with it"},
-        {{{"\xEF\xAC\x81", 100, 700}}, LETTER, {"fi"}, {100, 90.5, 105, 103.5}, "a ligature as its letters"},
+        {{{"\xEF\xAC\x81", 100, 700}}, LETTER, {"\xEF\xAC\x81"}, {100, 90.5, 105, 103.5},
+         "a ligature as drawn, as pdftotext -bbox gives it"},
     };
     for (const row& r : rows) {
         model m(r.runs, r.frame);
@@ -195,6 +196,8 @@ TEST(PageModel, ReadingAndLayout) {
         // right column first on a right-to-left page.
         {{{"\xD7\x91\xD7\x90", 320, 700}, {"\xD7\x93\xD7\x92", 50, 700}}, text_mode::reading,
          "\xD7\x90\xD7\x91\n\n\xD7\x92\xD7\x93\n", "right-to-left columns from the right"},
+        {{{"x", 50, 700}, {"2", 55, 704, 7}, {"y", 61, 700}}, text_mode::reading, "x2 y\n",
+         "a superscript joins its word in the text"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",
          "a right-to-left line in logical order"},
     };

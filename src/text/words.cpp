@@ -74,21 +74,6 @@ inline void to_display(int rot, double a, double b, double* x, double* y) {
     }
 }
 
-// Appends code point c as UTF-8; the ligatures U+FB00-FB06 and the Hebrew
-// and Arabic presentation forms as their letters, controls as nothing.
-void put_cp(std::vector<uint32_t>* v, uint32_t c) {
-    if (c == 0 || is_ctrl(c) || (c >= 0x80 && c <= 0x9F)) return;
-    if (c >= 0xFB00 && c <= 0xFEFF) {
-        uint32_t l[4];
-        int k = c <= 0xFB06 ? ligature_letters(c, l) : presentation_letters(c, l);
-        if (k > 0) {
-            for (int i = 0; i < k && i < 4; i++) v->push_back(l[i]);
-            return;
-        }
-    }
-    v->push_back(c);
-}
-
 void utf8_into(std::string* s, uint32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
@@ -180,6 +165,7 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.bot = c.base + desc * c.size;
             c.rot = rot;
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+            c.font = run.f;
             c.cp_at = (uint32_t)cps_.size();
             int k = r.n > 64 ? 64 : r.n;
             c.cp_n = (uint16_t)k;
@@ -260,7 +246,8 @@ void page_builder::make_words(int from, int to) {
     const int row = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
     bool in_word = false;
-    double w_a1 = 0, w_em = 0;
+    double w_a1 = 0, w_em = 0, w_size = 0;
+    const void* w_font = nullptr;
     // The last letter's extent, and an accent waiting for the next letter.
     double last_a0 = 0, last_a1 = 0;
     uint32_t pending = 0;
@@ -303,7 +290,16 @@ void page_builder::make_words(int from, int to) {
                 }
             }
         }
-        if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) in_word = false;
+        bool glued = false;
+        if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) {
+            in_word = false;
+        } else if (in_word && (g.font != w_font || std::fabs(g.size - w_size) > 0.01 * g.size)) {
+            // Another font or size starts a word of its own, as in
+            // pdftotext -bbox (a superscript, a code font's "_"); the
+            // texts join it to the word before without a space.
+            in_word = false;
+            glued = true;
+        }
         if (!in_word) {
             word_geo w;
             w.a0 = g.a0;
@@ -316,10 +312,13 @@ void page_builder::make_words(int from, int to) {
             w.cp_n = 0;
             w.rot = g.rot;
             w.row = row;
+            w.glued = glued;
             wcells_.push_back(w);
             in_word = true;
             w_a1 = g.a1;
             w_em = g.em;
+            w_font = g.font;
+            w_size = g.size;
         }
         word_geo& w = wcells_.back();
         if (g.a1 > w.a1) w.a1 = g.a1;
@@ -329,7 +328,10 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        for (int j = 0; j < g.cp_n; j++) put_cp(&wcps_, (uint32_t)cps_[g.cp_at + (uint32_t)j]);
+        for (int j = 0; j < g.cp_n; j++) {
+            const uint32_t cp = (uint32_t)cps_[g.cp_at + (uint32_t)j];
+            if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
+        }
         if (pending && wcps_.size() > w.cp_at) add_mark(pending);
         pending = 0;
         w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
@@ -631,14 +633,18 @@ void page_builder::emit_words() {
     pool_.clear();
     std::vector<uint32_t> tmp;
     std::vector<uint8_t> lv;
+    // Words without text (glyphs no map covers) are left out, and lines
+    // and blocks left without words with them.
     int bn = 0;
     for (int bi : block_order_) {
         const block_rec& b = blocks_[(size_t)bi];
         int ln = 0;
         for (int li : b.lines) {
             const line_rec& l = lines_[(size_t)li];
+            int wn = 0;
             for (int wi = l.wfirst; wi < l.wend; wi++) {
                 const word_geo& g = wcells_[(size_t)wi];
+                if (g.cp_n == 0) continue;
                 page_word w;
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);
@@ -650,7 +656,7 @@ void page_builder::emit_words() {
                 w.size = g.size;
                 w.block = bn;
                 w.line = ln;
-                w.word = wi - l.wfirst;
+                w.word = wn++;
                 w.text_at = (uint32_t)pool_.size();
                 const uint32_t* cp = &wcps_[g.cp_at];
                 if (has_rtl(cp, (int)g.cp_n)) {
@@ -665,9 +671,9 @@ void page_builder::emit_words() {
                 pool_.push_back('\0');
                 words_.push_back(w);
             }
-            ln++;
+            if (wn) ln++;
         }
-        bn++;
+        if (ln) bn++;
     }
 }
 
@@ -677,25 +683,33 @@ void page_builder::emit_words() {
 void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
                              double* end) const {
     const size_t at = out->size();
+    bool first = true;
     for (int wi = l.wfirst; wi < l.wend; wi++) {
         const word_geo& g = wcells_[(size_t)wi];
-        if (cell > 0) {
+        if (g.cp_n == 0) continue;
+        if (g.glued && !first) {
+            // Split from the word before by its font alone: no space.
+        } else if (cell > 0) {
             // A line starts at the column of its place on the grid, so
             // that columns and table cells line up from row to row; its
             // next words follow by their gaps, since words larger than
             // the grid's characters (a title) take more room on the page
             // than their letters on the grid.
             double want = std::floor((g.a0 - start) / cell + 0.5);
-            if (wi > l.wfirst) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
+            if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             for (; *col < target; (*col)++) out->push_back(' ');
             *end = g.a1;
-        } else if (wi > l.wfirst) {
+        } else if (!first) {
             out->push_back(' ');
         }
+        first = false;
         out->insert(out->end(), wcps_.begin() + g.cp_at, wcps_.begin() + g.cp_at + g.cp_n);
-        if (cell > 0) *col += (int)g.cp_n;
+        if (cell > 0) {
+            *col += (int)g.cp_n;
+            *end = g.a1;
+        }
     }
     if (!cell && has_rtl(out->data() + at, (int)(out->size() - at))) {
         std::vector<uint8_t> lv(out->size() - at);

@@ -58,13 +58,16 @@ public:
         uint16_t cp_n;
         uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
         uint8_t space;     // its text is one space: a word break, no word
+        const void* font;  // its font, told apart from others by address only
     };
     // A word as the model makes it, in its rotation's frame; its code
-    // points (ligatures as letters) in wcps_, in the order drawn.
+    // points in wcps_, in the order drawn (ligatures as drawn, as in
+    // pdftotext -bbox; the texts' readers fold them).
     struct word_geo {
         double a0, a1, top, bot, base, size;
         uint32_t cp_at, cp_n;
         uint8_t rot;
+        bool glued;  // no gap before it: a word of its own only by its font or size
         int row;
     };
     // A line: words [wfirst, wend) on one baseline without a wide gap; the
