@@ -218,7 +218,6 @@ std::unique_ptr<interp_state> new_state(doc_context& c, work_budget* w) {
 
 status page_frame_of(doc_context& c, int index, page_frame* f) {
     const doc* d = &c.d;
-    *f = page_frame{};
     *f = make_frame(0, 0, 612, 792, 0);
     const obj_entry* node = nullptr;
     if (index >= 0 && (size_t)index < d->pages.size()) node = doc_find(d, d->pages[(size_t)index].page_num);
@@ -247,6 +246,8 @@ status extract_words(doc_context& c, int index, page_builder* pb, work_budget* w
     status s = run_page(c, index, st.get(), &frame);
     if (s != status::ok) return s;
     pb->finish();
+    // The words' texts are work as a page's text is.
+    st->work->charge(pb->pool().size());
     return pb->outcome() == status::no_memory ? status::no_memory : status::ok;
 }
 

@@ -57,7 +57,7 @@ constexpr double BAND_GAP = 2.0;
 // tall, apart from the rest, is a running header or footer.
 constexpr double THIN_BAND = 3.0;
 // Pages with more blocks than this are read top to bottom without cuts.
-constexpr size_t CUT_BLOCKS = 4000;
+constexpr size_t CUT_BLOCKS = 2000;
 // Columns of the physical layout: at most this many, and a character
 // cell of at least this many points.
 constexpr int LAYOUT_COLS = 2000;
@@ -167,8 +167,8 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
             c.font = run.f;
             c.cp_at = (uint32_t)cps_.size();
-            int k = r.n > 64 ? 64 : r.n;
-            c.cp_n = (uint16_t)k;
+            const int k = r.n;
+            c.cp_n = (uint32_t)k;
             if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
             if (k > 0) cps_.insert(cps_.end(), r.cps, r.cps + k);
             cells_.push_back(c);
@@ -266,7 +266,7 @@ void page_builder::make_words(int from, int to) {
         for (int j = 0; j < nrecent && !twice; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
-                    memcmp(&cps_[p.cp_at], &cps_[g.cp_at], (size_t)g.cp_n * sizeof(int32_t)) == 0;
+                    memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at, (size_t)g.cp_n * sizeof(int32_t)) == 0;
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
@@ -328,8 +328,8 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        for (int j = 0; j < g.cp_n; j++) {
-            const uint32_t cp = (uint32_t)cps_[g.cp_at + (uint32_t)j];
+        for (uint32_t j = 0; j < g.cp_n; j++) {
+            const uint32_t cp = (uint32_t)cps_[g.cp_at + j];
             if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
         }
         if (pending && wcps_.size() > w.cp_at) add_mark(pending);
@@ -645,6 +645,8 @@ void page_builder::emit_words() {
             for (int wi = l.wfirst; wi < l.wend; wi++) {
                 const word_geo& g = wcells_[(size_t)wi];
                 if (g.cp_n == 0) continue;
+                // The words' texts keep to the limit of a page's text.
+                if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
                 page_word w;
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);

@@ -55,7 +55,7 @@ public:
         double top, bot;   // its extent across: ascent above, descent below
         double em, size;   // its em along the baseline and its size across
         uint32_t cp_at;    // code points in cps_
-        uint16_t cp_n;
+        uint32_t cp_n;
         uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
         uint8_t space;     // its text is one space: a word break, no word
         const void* font;  // its font, told apart from others by address only
