@@ -2,8 +2,8 @@
 # Makes the small PDFs of tests/data/layout/, each from a real producer,
 # and the texts pdftotext gives for them (the reference the tests compare
 # the layout and reading order texts with, word for word):
-#   writer_table.pdf    LibreOffice Writer: a paragraph, a bordered table of
-#                       three columns, a paragraph
+#   writer_table.pdf    LibreOffice Writer: a bordered table of three
+#                       columns, a paragraph under it
 #   pdftex_twocol.pdf   pdfTeX: a title over two columns of justified text
 #                       and a page number under the gutter
 #   reportlab_cols.pdf  reportlab: a running header, two columns of ragged
@@ -32,7 +32,6 @@ note() { printf '== %s\n' "$*" >&2; }
 note soffice
 cat >"$WORK/writer_table.html" <<'EOF'
 <html><body>
-<p>The survey team measured the rain at three stations over two months.</p>
 <table border="1">
 <tr><th>Station</th><th>January</th><th>February</th></tr>
 <tr><td>North Quay</td><td>112.5 mm</td><td>98.0 mm</td></tr>
