@@ -209,8 +209,8 @@ TEST(PageModel, ReadingAndLayout) {
 
 // Through the handle: a page with a crop box and /Rotate 90 inherited from
 // the page tree gives boxes on the page as shown, as pdftotext -cropbox
-// -bbox gives them (Helvetica without a descriptor: 0.95 and 0.35 em here,
-// where pdftotext uses the font's own 0.718 and 0.207).
+// -bbox gives them (Helvetica without a descriptor: its URW AFM's
+// Ascender 729 and Descender -218 here, where pdftotext has 718 and -207).
 TEST(PageModel, HandleWords) {
     testpdf::builder b;
     b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -234,8 +234,8 @@ TEST(PageModel, HandleWords) {
     EXPECT_STREQ(words[1].text, "there");
     // Baseline y 700 is x 600 shown; "Hi" runs down from y 10 by its
     // widths (H 722, i 222 thousandths).
-    EXPECT_NEAR(words[0].x0, 600 - 3.5, 1e-9);
-    EXPECT_NEAR(words[0].x1, 600 + 9.5, 1e-9);
+    EXPECT_NEAR(words[0].x0, 600 - 2.18, 1e-9);
+    EXPECT_NEAR(words[0].x1, 600 + 7.29, 1e-9);
     EXPECT_NEAR(words[0].y0, 10, 1e-9);
     EXPECT_NEAR(words[0].y1, 10 + 9.44, 1e-9);
     EXPECT_EQ(words[1].block, 0);

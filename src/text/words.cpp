@@ -22,6 +22,9 @@ namespace {
 // about a tenth of an em; kerning stays below it, word spaces (a quarter
 // em and more, TeX's narrowest about 0.22) above.
 constexpr double WORD_GAP = 0.1;
+// A glyph's reach above and below the baseline, in ems, when its font
+// says nothing: pdftotext -bbox boxes of such fonts measure 0.95 and 0.35.
+constexpr double DEFAULT_ASCENT = 0.95, DEFAULT_DESCENT = 0.35;
 // A gap wider than this many sizes ends a line (a column's gutter, a
 // table's next cell).  Justified word spaces stay below 1 em.
 constexpr double LINE_GAP = 1.2;
@@ -93,6 +96,21 @@ void utf8_into(std::string* s, uint32_t c) {
     }
 }
 
+// How far a font's glyphs reach above and below the baseline, in ems (both
+// positive): its descriptor's /Ascent and /Descent; a standard font with
+// the built-in widths and no descriptor, its AFM's Ascender and
+// Descender; else the defaults.
+void extents_of(const font& f, double* asc, double* desc) {
+    if (f.ascent > 0) *asc = f.ascent;
+    if (f.descent < 0) *desc = -f.descent;
+    if (f.ascent > 0 || f.descent < 0 || !f.widths) return;
+    for (const std_font_extent& x : std_font_extents)
+        if (f.widths == x.widths) {
+            *asc = x.ascender / 1000.0;
+            *desc = -x.descender / 1000.0;
+        }
+}
+
 // The combining mark an accent glyph stands for (a spacing accent such as
 // U+00B4 or U+02C7, or a combining mark itself), else 0.
 uint32_t mark_of(uint32_t c) {
@@ -155,11 +173,8 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             if (!(c.size > 1e-3) || !std::isfinite(c.size)) c.size = c.em;
             double adv = std::fabs(r.adv);
             c.a1 = c.a0 + adv;
-            double asc = 0.95, desc = 0.35;
-            if (run.f) {
-                asc = run.f->ascent;
-                desc = -run.f->descent;
-            }
+            double asc = DEFAULT_ASCENT, desc = DEFAULT_DESCENT;
+            if (run.f) extents_of(*run.f, &asc, &desc);
             if (run.vertical) asc = desc = 0.5;
             c.top = c.base - asc * c.size;
             c.bot = c.base + desc * c.size;
