@@ -139,12 +139,8 @@ pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* cou
             return nullptr;
         }
         if (!check_page(doc, page)) return nullptr;
-        std::unique_ptr<pdftext::page_builder> pb(new (std::nothrow) pdftext::page_builder);
-        if (!pb) {
-            set_error("out of memory");
-            return nullptr;
-        }
-        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, pb.get()))) return nullptr;
+        const pdftext::page_builder* pb = nullptr;
+        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, &pb))) return nullptr;
         // One block: the records, then the texts they point at.
         const std::vector<pdftext::page_word>& w = pb->words();
         const std::string& pool = pb->pool();

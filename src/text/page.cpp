@@ -236,10 +236,26 @@ status page_frame_of(doc_context& c, int index, page_frame* f) {
     return status::ok;
 }
 
-status extract_words(doc_context& c, int index, page_builder* pb, work_budget* w) {
+doc_context::doc_context(const doc& doc_) : d(doc_) {}
+doc_context::~doc_context() = default;
+
+namespace {
+
+// The context's page model, emptied for a page; null without memory.
+page_builder* model_of(doc_context& c, page_builder::need what) {
+    if (!c.model) c.model.reset(new (std::nothrow) page_builder);
+    if (c.model) c.model->reset(page_frame{}, what);
+    return c.model.get();
+}
+
+}  // namespace
+
+status extract_words(doc_context& c, int index, const page_builder** out, work_budget* w) {
+    *out = nullptr;
     work_budget own = work_budget::for_file(c.d.size);
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
-    if (!st) return status::no_memory;
+    page_builder* pb = model_of(c, page_builder::NEED_WORDS);
+    if (!st || !pb) return status::no_memory;
     st->sink = pb;
     st->page = pb;
     page_frame frame;
@@ -248,7 +264,9 @@ status extract_words(doc_context& c, int index, page_builder* pb, work_budget* w
     pb->finish();
     // The words' texts are work as a page's text is.
     st->work->charge(pb->pool().size());
-    return pb->outcome() == status::no_memory ? status::no_memory : status::ok;
+    if (pb->outcome() == status::no_memory) return status::no_memory;
+    *out = pb;
+    return status::ok;
 }
 
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
@@ -261,12 +279,12 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
-    std::unique_ptr<page_builder> model;
+    page_builder* model = nullptr;
     if (mode == text_mode::layout || mode == text_mode::reading) {
-        model.reset(new (std::nothrow) page_builder);
+        model = model_of(c, mode == text_mode::layout ? page_builder::NEED_LINES : page_builder::NEED_BLOCKS);
         if (!model) return status::no_memory;
-        st->sink = model.get();
-        st->page = model.get();
+        st->sink = model;
+        st->page = model;
     } else if (mode == text_mode::clean) {
         st->sink = &clean;
         st->clean = &clean;

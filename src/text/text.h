@@ -34,13 +34,18 @@ struct node_memo {
 // pages are read; serves one thread at a time.  The handles own one for
 // their document; the one-call exports make one per call.
 struct doc_context {
-    explicit doc_context(const doc& doc_) : d(doc_) {}
+    // Both out of line, where the page model is a complete type.
+    explicit doc_context(const doc& doc_);
+    ~doc_context();
     doc_context(const doc_context&) = delete;
     doc_context& operator=(const doc_context&) = delete;
 
     const doc& d;
     font_cache fonts;
     std::vector<node_memo> nodes;  // by object number, sized on first use
+    // The page model, made for the first page that needs it and emptied
+    // for each next one, so that its tables are allocated once.
+    std::unique_ptr<class page_builder> model;
 };
 
 // A font a page's resources name: the document cache's record, or, when

@@ -28,14 +28,15 @@ constexpr double DEFAULT_ASCENT = 0.95, DEFAULT_DESCENT = 0.35;
 // A gap wider than this many sizes ends a line (a column's gutter, a
 // table's next cell).  Justified word spaces stay below 1 em.
 constexpr double LINE_GAP = 1.2;
-// A gap wider than this many sizes ends a line when the GUTTER_ROWS rows
-// above and below it (at least two of them) have no word over its middle
-// either: the narrow gutters of indexes and tables.  Word spaces of
-// justified lines reach 0.5 em, but their neighbours' words cover them.
+// A gap wider than this many sizes, and this many times the row's median
+// word gap, ends a line when the GUTTER_ROWS rows above and below it (at
+// least two of them) leave it empty too: the narrow gutters of two
+// columns, indexes and tables.  Word spaces of justified lines reach 0.5
+// em, but their neighbours' words cover them; dot leaders, aligned from
+// row to row, leave gaps as even as the row's others.
 constexpr double GUTTER_GAP = 0.6;
-constexpr int GUTTER_ROWS = 3;
-// ... and when it is this many times the row's median word gap.
 constexpr double GUTTER_USUAL = 1.5;
+constexpr int GUTTER_ROWS = 3;
 // A glyph whose baseline lies within this share of the larger size of
 // the row's last baseline, and within ROW_SPAN of its first, joins the
 // row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
@@ -65,6 +66,8 @@ constexpr size_t CUT_BLOCKS = 2000;
 // cell of at least this many points.
 constexpr int LAYOUT_COLS = 2000;
 constexpr double LAYOUT_MIN_CELL = 1.0;
+// Blank lines that stand for a vertical gap of the layout: at most this
+// many (pdftotext -layout's most).
 constexpr int LAYOUT_BLANKS = 4;
 
 // Display coordinates of the point (a, b) of rotation frame `rot`.
@@ -77,6 +80,8 @@ inline void to_display(int rot, double a, double b, double* x, double* y) {
     }
 }
 
+// Appends code point c to s as UTF-8 (surrogates and values past U+10FFFF
+// as U+FFFD).
 void utf8_into(std::string* s, uint32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
@@ -119,6 +124,7 @@ uint32_t mark_of(uint32_t c) {
     return c >= 0x300 && c < 0x370 && combining_class(c) ? c : 0;
 }
 
+// Whether any of the n code points is a right-to-left letter.
 bool has_rtl(const uint32_t* c, int n) {
     for (int i = 0; i < n; i++)
         if (c[i] >= 0x590 && bidi_of(c[i]) == BIDI_R) return true;
@@ -181,11 +187,12 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.rot = rot;
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
             c.font = run.f;
-            c.cp_at = (uint32_t)cps_.size();
+            // One code point (most glyphs) is kept in the cell itself.
+            c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
             const int k = r.n;
             c.cp_n = (uint32_t)k;
             if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
-            if (k > 0) cps_.insert(cps_.end(), r.cps, r.cps + k);
+            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
             cells_.push_back(c);
         }
         return status::ok;
@@ -209,21 +216,27 @@ void page_builder::finish() {
 status page_builder::build() {
     const int n = (int)cells_.size();
     const cell* c = cells_.data();
-    // By rotation, then baseline: sorted as keys beside their indexes,
-    // which content mostly gives in that order already.
-    struct keyed {
-        double k;
-        int i;
-    };
-    std::vector<keyed> keys((size_t)n);
-    for (int i = 0; i < n; i++) keys[(size_t)i] = {c[i].base, i};
-    auto before = [c](const keyed& x, const keyed& y) {
-        if (c[x.i].rot != c[y.i].rot) return c[x.i].rot < c[y.i].rot;
+    // By rotation, then baseline.  Content draws a line's glyphs one
+    // after the other: runs of glyphs on one baseline are sorted as keys
+    // (their first glyph's index), each run keeping its glyphs in order.
+    std::vector<keyed>& keys = keys_;
+    keys.clear();
+    for (int i = 0; i < n;) {
+        int e = i + 1;
+        while (e < n && c[e].rot == c[i].rot && c[e].base == c[i].base) e++;
+        keys.push_back({c[i].base, i, c[i].rot});
+        i = e;
+    }
+    auto before = [](const keyed& x, const keyed& y) {
+        if (x.rot != y.rot) return x.rot < y.rot;
         return x.k != y.k ? x.k < y.k : x.i < y.i;
     };
     if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
     order_.resize((size_t)n);
-    for (int i = 0; i < n; i++) order_[(size_t)i] = keys[(size_t)i].i;
+    size_t at = 0;
+    for (const keyed& k : keys)
+        for (int i = k.i; i < n && (i == k.i || (c[i].rot == k.rot && c[i].base == c[k.i].base)); i++)
+            order_[at++] = i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
     for (int s = 0; s < n;) {
@@ -245,10 +258,31 @@ status page_builder::build() {
     main_rot_ = 0;
     for (int r = 1; r < 4; r++)
         if (count[r] > count[main_rot_]) main_rot_ = r;
+    // The layout text needs rows and lines only.
+    if (need_ == NEED_LINES) return status::ok;
     make_blocks();
     order_blocks();
-    emit_words();
+    if (need_ == NEED_WORDS) emit_words();
     return status::ok;
+}
+
+void page_builder::reset(const page_frame& f, need what) {
+    frame_ = f;
+    need_ = what;
+    outcome_ = status::ok;
+    cells_.clear();
+    cps_.clear();
+    order_.clear();
+    wcells_.clear();
+    wcps_.clear();
+    lines_.clear();
+    blocks_.clear();
+    block_order_.clear();
+    words_.clear();
+    pool_.clear();
+    row_words_.clear();
+    main_rot_ = 0;
+    rtl_page_ = false;
 }
 
 // Splits the row order_[from, to) into words, after putting it in order
@@ -281,13 +315,15 @@ void page_builder::make_words(int from, int to) {
         for (int j = 0; j < nrecent && !twice; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
-                    memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at, (size_t)g.cp_n * sizeof(int32_t)) == 0;
+                    (g.cp_n == 1 ? p.cp_at == g.cp_at
+                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
+                                          (size_t)g.cp_n * sizeof(int32_t)) == 0);
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
         // An accent drawn as a glyph of its own joins the letter it is
         // drawn over: the one before it, or the next one.
-        const uint32_t mark = g.cp_n == 1 ? mark_of((uint32_t)cps_[g.cp_at]) : 0;
+        const uint32_t mark = g.cp_n == 1 ? mark_of(g.cp_at) : 0;
         if (mark) {
             const double mid = 0.5 * (g.a0 + g.a1);
             if (in_word && mid >= last_a0 && mid <= last_a1 && wcps_.size() > wcells_.back().cp_at) {
@@ -299,7 +335,7 @@ void page_builder::make_words(int from, int to) {
             }
             if (k + 1 < to) {
                 const cell& nx = c[order_[(size_t)k + 1]];
-                if (!nx.space && mid >= nx.a0 && mid <= nx.a1 && !(nx.cp_n == 1 && mark_of((uint32_t)cps_[nx.cp_at]))) {
+                if (!nx.space && mid >= nx.a0 && mid <= nx.a1 && !(nx.cp_n == 1 && mark_of(nx.cp_at))) {
                     pending = mark;
                     continue;
                 }
@@ -316,6 +352,7 @@ void page_builder::make_words(int from, int to) {
             glued = true;
         }
         if (!in_word) {
+            drop_empty(row);
             word_geo w;
             w.a0 = g.a0;
             w.a1 = g.a1;
@@ -343,8 +380,9 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
+        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : cps_.data() + g.cp_at;
         for (uint32_t j = 0; j < g.cp_n; j++) {
-            const uint32_t cp = (uint32_t)cps_[g.cp_at + j];
+            const uint32_t cp = (uint32_t)gcp[j];
             if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
         }
         if (pending && wcps_.size() > w.cp_at) add_mark(pending);
@@ -355,6 +393,13 @@ void page_builder::make_words(int from, int to) {
         if (g.a1 > w_a1) w_a1 = g.a1;
         w_em = g.em;
     }
+    drop_empty(row);
+}
+
+// Drops the last word of row `row` when it has no text (glyphs no map
+// covers): it would make a line or a block of nothing.
+void page_builder::drop_empty(int row) {
+    if (wcells_.size() > (size_t)row_words_[(size_t)row] && wcells_.back().cp_n == 0) wcells_.pop_back();
 }
 
 // Whether row r has a word over any of (lo, hi) along it.
@@ -380,7 +425,7 @@ bool page_builder::covered(int r, double lo, double hi) const {
 void page_builder::make_lines() {
     const int rows = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
-    std::vector<double> gaps;
+    std::vector<double>& gaps = gaps_;
     for (int r = 0; r < rows; r++) {
         const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
         // The row's usual word gap: a gutter stands out from it (dot

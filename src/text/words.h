@@ -25,8 +25,13 @@ struct page_word {
 
 class page_builder final : public text_builder {
 public:
-    page_builder() { reserve(); }
-    explicit page_builder(const page_frame& f) : frame_(f) { reserve(); }
+    // What finish() makes: lines (for the layout text), blocks in reading
+    // order too (the reading text), and the words with boxes and texts.
+    enum need { NEED_LINES, NEED_BLOCKS, NEED_WORDS };
+    page_builder() = default;
+    explicit page_builder(const page_frame& f, need what = NEED_WORDS) : frame_(f), need_(what) {}
+    // Empties the model for the next page (its tables keep their room).
+    void reset(const page_frame& f, need what);
     // The page's frame, before its first glyph.
     void set_frame(const page_frame& f) { frame_ = f; }
     void glyphs(const glyph_rec* g, int n) override;
@@ -54,7 +59,7 @@ public:
         double base;       // the baseline's place across
         double top, bot;   // its extent across: ascent above, descent below
         double em, size;   // its em along the baseline and its size across
-        uint32_t cp_at;    // code points in cps_
+        uint32_t cp_at;    // code points in cps_; the code point itself when cp_n is 1
         uint32_t cp_n;
         uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
         uint8_t space;     // its text is one space: a word break, no word
@@ -87,16 +92,9 @@ public:
     };
 
 private:
-    // Room for a page of common size at once, rather than growing by steps.
-    void reserve() {
-        no_throw([&] {
-            cells_.reserve(4096);
-            cps_.reserve(4096);
-            return status::ok;
-        });
-    }
     status build();
     void make_words(int from, int to);
+    void drop_empty(int row);
     void make_lines();
     bool covered(int row, double lo, double hi) const;
     bool joins_next(const std::vector<uint32_t>& line, const line_rec& next) const;
@@ -108,7 +106,16 @@ private:
                    double* end) const;
 
     page_frame frame_;
+    need need_ = NEED_WORDS;
     status outcome_ = status::ok;
+    // Scratch of build() and make_lines(), kept for the next page.
+    struct keyed {
+        double k;
+        int i;
+        uint8_t rot;
+    };
+    std::vector<keyed> keys_;
+    std::vector<double> gaps_;
     std::vector<cell> cells_;
     std::vector<int32_t> cps_;
     std::vector<int> order_;       // cells by rotation and row, each row along its baseline
@@ -124,10 +131,12 @@ private:
     bool rtl_page_ = false;
 };
 
-// Runs page `index` (0-based) of the document into `pb` (its frame set
-// from the page's boxes) and finishes it; the work is charged to `w` (a
-// budget of the page's own without it).  ok, or no_memory.
-status extract_words(doc_context& c, int index, page_builder* pb, work_budget* w = nullptr);
+// Runs page `index` (0-based) of the document into the context's page
+// model (made on first use, emptied for each page; its frame set from the
+// page's boxes) and finishes it with its words; *pb is the model, valid
+// until the context's next page.  The work is charged to `w` (a budget of
+// the page's own without it).  ok, or no_memory.
+status extract_words(doc_context& c, int index, const page_builder** pb, work_budget* w = nullptr);
 // The frame of page `index` (0-based) without its content; a page that
 // cannot be read has the default frame (US Letter).  ok, or no_memory.
 status page_frame_of(doc_context& c, int index, page_frame* f);
