@@ -173,7 +173,10 @@ PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc *doc, const char *phrase, in
  * glyphs' origins and advances along the baseline and the font's ascent
  * and descent across it; the largest font size of its glyphs; its place:
  * block on the page, line in the block, word in the line, each from 0,
- * blocks in reading order; and its text, NUL-terminated UTF-8. */
+ * blocks in reading order; and its text, NUL-terminated UTF-8, as drawn
+ * (a ligature glyph stays one character).  As in pdftotext -bbox, a gap
+ * of a tenth of an em or a change of font or size starts a word, so that
+ * "x" and its superscript "2" are two words. */
 typedef struct pdftext_word {
     double x0, y0, x1, y1;
     double font_size;
