@@ -164,6 +164,14 @@ PDFTEXT_API int pdftext_doc_search(pdftext_doc *doc, const char *phrase, int **p
                                 ligatures as letters, separately drawn accents
                                 joined to their letter (NFC), blank lines at
                                 wide vertical gaps */
+#define PDFTEXT_MODE_LAYOUT 2  /* the physical layout: lines by baseline from
+                                  the top of the page, each word at the column
+                                  of a character grid its x gives, so that
+                                  columns and table cells stay apart */
+#define PDFTEXT_MODE_READING 3 /* reading order: blocks (lines close together
+                                  in one column) read top to bottom, column by
+                                  column (right to left on right-to-left
+                                  pages), a blank line between blocks */
 
 /* pdftext_doc_page_text in `mode`.  Null on failure; an unknown mode or
  * flag fails with "unknown text mode %d" or "unknown flags %#x". */
@@ -181,6 +189,36 @@ PDFTEXT_API char *pdftext_doc_text_mode(pdftext_doc *doc, int mode, unsigned fla
  * drawn ("official" over the glyph "ffi"). */
 PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc *doc, const char *phrase, int mode,
                                         unsigned flags, int **pages);
+
+/* ---- Words with their boxes ----------------------------------------- */
+
+/* A word of a page: its box on the page as displayed (the crop box turned
+ * by the page's /Rotate, origin at its top left corner, y growing
+ * downward, in points: the convention of pdftotext -bbox), from the
+ * glyphs' origins and advances along the baseline and the font's ascent
+ * and descent across it; the largest font size of its glyphs; its place:
+ * block on the page, line in the block, word in the line, each from 0,
+ * blocks in reading order; and its text, NUL-terminated UTF-8, as drawn
+ * (a ligature glyph stays one character).  As in pdftotext -bbox, a gap
+ * of a tenth of an em or a change of font or size starts a word, so that
+ * "x" and its superscript "2" are two words. */
+typedef struct pdftext_word {
+    double x0, y0, x1, y1;
+    double font_size;
+    int block, line, word;
+    const char *text;
+} pdftext_word;
+
+/* The words of page `page` (1-based) in reading order: *count records in
+ * one block that also holds their texts (each `text` points into it), so
+ * that one pdftext_free releases all of it.  An empty page gives a block
+ * with *count 0.  Null on failure (with *count 0); `flags` must be 0. */
+PDFTEXT_API pdftext_word *pdftext_doc_page_words(pdftext_doc *doc, int page, unsigned flags,
+                                                 size_t *count);
+
+/* The size of page `page` (1-based) as displayed, in points: its crop box
+ * turned by its /Rotate.  1, or 0 on failure. */
+PDFTEXT_API int pdftext_doc_page_size(pdftext_doc *doc, int page, double *width, double *height);
 
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */

@@ -341,7 +341,7 @@ TEST(Handle, TextModes) {
     pdftext_free(pages);
 
     struct { int mode; unsigned flags; const char* want; } bad[] = {
-        {2, 0, "unknown text mode 2"}, {-1, 0, "unknown text mode -1"}, {0, 4, "unknown flags 0x4"}};
+        {4, 0, "unknown text mode 4"}, {-1, 0, "unknown text mode -1"}, {0, 4, "unknown flags 0x4"}};
     for (auto& b : bad) {
         EXPECT_EQ(pdftext_doc_page_text_mode(d.get(), 1, b.mode, b.flags, &len), nullptr);
         EXPECT_EQ(err(), b.want);

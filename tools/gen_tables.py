@@ -2,7 +2,8 @@
 """Generates the built-in tables of tarnwick-pdftext from the files in data/.
 
     src/data/agl_tab.cpp      the glyph-name table (agl_tab) from data/glyphlist.txt
-    src/data/widths.cpp       the 14 standard-font width tables from data/afm/*.afm
+    src/data/widths.cpp       the 14 standard-font width tables, ascenders and
+                              descenders from data/afm/*.afm
     src/data/unicode_tab.cpp  the character tables of the clean text builder
                               (bidirectional classes, combining classes,
                               canonical pairs, spacing accents, ligatures)
@@ -198,6 +199,23 @@ def parse_afm(rel):
     if not glyphs:
         raise DataError("%s: no character metrics" % rel)
     return glyphs
+
+
+def afm_extents(rel):
+    """Returns (Ascender, Descender) of an AFM file's header."""
+    found = {}
+    for line in read_bytes(rel).decode("latin-1").split("\n"):
+        tok = line.split()
+        if len(tok) == 2 and tok[0] in ("Ascender", "Descender"):
+            try:
+                found[tok[0]] = int(tok[1])
+            except ValueError:
+                raise DataError("%s: malformed %s line" % (rel, tok[0]))
+        if line.startswith("StartCharMetrics"):
+            break
+    if len(found) != 2:
+        raise DataError("%s: no Ascender or Descender" % rel)
+    return found["Ascender"], found["Descender"]
 
 
 def check_winansi_names(agl_all):
@@ -1132,6 +1150,14 @@ def gen_widths(results, digests):
             vals = ", ".join("%4d" % w for w in table[row:row + 16])
             out.append("    %s,  // 0x%02X" % (vals, row))
         out.append("};")
+    out.append("")
+    out.append("// Each table above and its font's Ascender and Descender, in thousandths")
+    out.append("// of the font size.")
+    out.append("const std_font_extent std_font_extents[STD_FONT_COUNT] = {")
+    for name, _ in results:
+        asc, desc = afm_extents("data/afm/" + afm_of[name])
+        out.append("    {%s, %d, %d}," % (name, asc, desc))
+    out.append("};")
     out.append("")
     out.append("}  // namespace pdftext")
     return "\n".join(out) + "\n"

@@ -10,6 +10,7 @@
 // first file, in the order given, that failed.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,11 @@ const char USAGE[] =
     "  -p N, --page N          print only page N (same as -f N -l N)\n"
     "  -raw                    the text of the library's one-call functions\n"
     "  -clean                  clean text (the default)\n"
+    "  -layout                 the physical layout: columns and table cells apart\n"
+    "  -reading                reading order: blocks, column by column\n"
+    "  -bbox                   the words with their boxes, as pdftotext -bbox (XHTML)\n"
+    "  -tsv                    the same as pdftotext -tsv (a table of pages, blocks,\n"
+    "                          lines and words)\n"
     "  -nopgbrk                no form feed between pages\n"
     "  -opw PASSWORD           owner password, for encrypted files\n"
     "  -upw PASSWORD           user password, for encrypted files\n"
@@ -71,6 +77,8 @@ const char USAGE[] =
 
 enum { EXIT_OK = 0, EXIT_OPEN = 1, EXIT_WRITE = 2, EXIT_OTHER = 99 };
 
+enum { WORDS_NONE, WORDS_BBOX, WORDS_TSV };
+
 struct options {
     long first = 0, last = 0;  // 0 = not given
     bool page_breaks = true;
@@ -83,6 +91,7 @@ struct options {
     int mode = PDFTEXT_MODE_CLEAN;
     const char* password = nullptr;  // -opw, else -upw
     const char* owner_password = nullptr;
+    int words = WORDS_NONE;  // -bbox or -tsv: words with their boxes instead of text
 };
 
 std::mutex g_stderr;
@@ -235,6 +244,133 @@ int write_pages(const options& o, pdftext_doc* doc, long first, long last, write
     return EXIT_OK;
 }
 
+// Appends v with `decimals` (2 or 6) digits after the point, as printf's
+// %.2f or %f gives it for the values of page coordinates; printf itself
+// takes most of the time of a -bbox run.
+void put_fixed(std::string* s, double v, int decimals) {
+    const double scale = decimals == 2 ? 1e2 : 1e6;
+    if (!(v > -1e9 && v < 1e9)) {
+        char b[64];
+        snprintf(b, sizeof b, decimals == 2 ? "%.2f" : "%f", v);
+        *s += b;
+        return;
+    }
+    if (v < 0 && std::llround(v * scale) != 0) *s += '-';
+    unsigned long long u = (unsigned long long)std::llround(std::fabs(v) * scale);
+    const unsigned long long unit = decimals == 2 ? 100ULL : 1000000ULL;
+    *s += std::to_string(u / unit);
+    *s += '.';
+    char frac[8];
+    unsigned long long f = u % unit;
+    for (int i = decimals - 1; i >= 0; i--, f /= 10) frac[i] = (char)('0' + f % 10);
+    s->append(frac, (size_t)decimals);
+}
+
+// Appends `t` to `s` with the five characters XML reserves escaped.
+void xml_escape(std::string* s, const char* t) {
+    for (; *t; t++) {
+        switch (*t) {
+            case '&': *s += "&amp;"; break;
+            case '<': *s += "&lt;"; break;
+            case '>': *s += "&gt;"; break;
+            case '"': *s += "&quot;"; break;
+            case '\'': *s += "&apos;"; break;
+            default: *s += *t; break;
+        }
+    }
+}
+
+// Writes the words of pages first..last with their boxes: pdftotext's
+// -bbox XHTML (a <page> per page, a <word> per word) or its -tsv table
+// (a row per page, block, line and word).  *pages counts the pages written.
+int write_words(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
+    std::string s;
+    char num[512];
+    if (o.words == WORDS_BBOX)
+        s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n</head>\n<body>\n<doc>\n";
+    else
+        s = "level\tpage_num\tpar_num\tblock_num\tline_num\tword_num\tleft\ttop\twidth\theight\tconf\ttext\n";
+    for (long p = first; p <= last; p++) {
+        double pw = 0, ph = 0;
+        size_t n = 0;
+        pdftext_word* words = nullptr;
+        if (!pdftext_doc_page_size(doc, (int)p, &pw, &ph) || !(words = pdftext_doc_page_words(doc, (int)p, 0, &n)))
+            return library_failure(o, "cannot extract the words");
+        if (o.words == WORDS_BBOX) {
+            snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
+            s += num;
+            for (size_t i = 0; i < n; i++) {
+                const pdftext_word& x = words[i];
+                s += "    <word xMin=\"";
+                put_fixed(&s, x.x0, 6);
+                s += "\" yMin=\"";
+                put_fixed(&s, x.y0, 6);
+                s += "\" xMax=\"";
+                put_fixed(&s, x.x1, 6);
+                s += "\" yMax=\"";
+                put_fixed(&s, x.y1, 6);
+                s += "\">";
+                xml_escape(&s, x.text);
+                s += "</word>\n";
+            }
+            s += "  </page>\n";
+        } else {
+            snprintf(num, sizeof num, "1\t%ld\t0\t0\t0\t0\t0.000000\t0.000000\t%f\t%f\t-1\t###PAGE###\n", p, pw, ph);
+            s += num;
+            for (size_t i = 0; i < n;) {
+                // A block's row, then for each of its lines a row and its words.
+                size_t e = i;
+                double b[4] = {words[i].x0, words[i].y0, words[i].x1, words[i].y1};
+                for (; e < n && words[e].block == words[i].block; e++) {
+                    b[0] = std::min(b[0], words[e].x0);
+                    b[1] = std::min(b[1], words[e].y0);
+                    b[2] = std::max(b[2], words[e].x1);
+                    b[3] = std::max(b[3], words[e].y1);
+                }
+                snprintf(num, sizeof num, "3\t%ld\t0\t%d\t0\t0\t%f\t%f\t%f\t%f\t-1\t###FLOW###\n", p, words[i].block,
+                         b[0], b[1], b[2] - b[0], b[3] - b[1]);
+                s += num;
+                for (size_t j = i; j < e;) {
+                    size_t k = j;
+                    double l[4] = {words[j].x0, words[j].y0, words[j].x1, words[j].y1};
+                    for (; k < e && words[k].line == words[j].line; k++) {
+                        l[0] = std::min(l[0], words[k].x0);
+                        l[1] = std::min(l[1], words[k].y0);
+                        l[2] = std::max(l[2], words[k].x1);
+                        l[3] = std::max(l[3], words[k].y1);
+                    }
+                    snprintf(num, sizeof num, "4\t%ld\t0\t%d\t%d\t0\t%f\t%f\t%f\t%f\t-1\t###LINE###\n", p,
+                             words[j].block, words[j].line, l[0], l[1], l[2] - l[0], l[3] - l[1]);
+                    s += num;
+                    for (; j < k; j++) {
+                        const pdftext_word& x = words[j];
+                        snprintf(num, sizeof num, "5\t%ld\t0\t%d\t%d\t%d\t", p, x.block, x.line, x.word);
+                        s += num;
+                        const double v[4] = {x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0};
+                        for (double d : v) {
+                            put_fixed(&s, d, 2);
+                            s += '\t';
+                        }
+                        s += "100\t";
+                        s += x.text;
+                        s += '\n';
+                    }
+                }
+                i = e;
+            }
+        }
+        pdftext_free(words);
+        w->put(s.data(), s.size());
+        s.clear();
+        (*pages)++;
+    }
+    if (o.words == WORDS_BBOX) s = "</doc>\n</body>\n</html>\n";
+    w->put(s.data(), s.size());
+    return EXIT_OK;
+}
+
 // Closes OUT or flushes standard output.  A failed write turns `rc` into
 // EXIT_WRITE, with a message, only when nothing failed before.
 int close_output(const options& o, writer* w, const char* out, int rc) {
@@ -258,7 +394,9 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     writer w;
     int rc = choose_pages(o, doc, &span);
     if (rc == EXIT_OK) rc = open_output(o, out, &w);
-    if (rc == EXIT_OK)
+    if (rc == EXIT_OK && o.words)
+        rc = write_words(o, doc, span.first, span.last, &w, pages);
+    else if (rc == EXIT_OK)
         rc = span.whole ? write_document(o, doc, span.last, &w, pages)
                         : write_pages(o, doc, span.first, span.last, &w, pages);
     pdftext_close(doc);
@@ -352,6 +490,14 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
             // The owner password opens everything the user password does.
             if (a[1] == 'o') o->owner_password = v;
             if (!o->owner_password || a[1] == 'o') o->password = v;
+        } else if (!strcmp(a, "-bbox")) {
+            o->words = WORDS_BBOX;
+        } else if (!strcmp(a, "-tsv")) {
+            o->words = WORDS_TSV;
+        } else if (!strcmp(a, "-layout")) {
+            o->mode = PDFTEXT_MODE_LAYOUT;
+        } else if (!strcmp(a, "-reading")) {
+            o->mode = PDFTEXT_MODE_READING;
         } else if (!strcmp(a, "-nopgbrk")) {
             o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {

@@ -18,6 +18,7 @@ from ._native import EncryptedError, Library, PdfTextError, encode_path, load_li
 
 __all__ = [
     "Document",
+    "Page",
     "PdfTextError",
     "EncryptedError",
     "Library",
@@ -58,7 +59,7 @@ def _phrase_bytes(phrase):
 
 
 # Text modes by name, and the library's numbers for them.
-MODES = {"raw": 0, "clean": 1}
+MODES = {"raw": 0, "clean": 1, "layout": 2, "reading": 3}
 
 
 def _mode_number(mode):
@@ -76,7 +77,10 @@ class Document:
     content order with spaces and lines worked out from the glyphs' places
     and sizes, right-to-left text in logical order and ligatures as
     letters; "raw" for the text of the one-call functions (extract_page,
-    extract_all).  Each method can also take a mode of its own.
+    extract_all); "layout" for the physical layout (words at the columns
+    their places give, table cells apart); "reading" for blocks in reading
+    order, column by column.  Each method can also take a mode of its own.
+    load_page(n) gives a Page, whose words() are the words with boxes.
 
     Note that bytes mean contents; pass a bytes path as os.fsdecode(path) or
     a pathlib.Path.  The library keeps its own copy of contents, so the
@@ -188,6 +192,43 @@ class Document:
                 raise self._lib.error()
             return _decode(self._lib.take_block(ptr, length.value))
 
+    def load_page(self, number):
+        """Page `number` (counted from 1) as a Page object."""
+        number = operator.index(number)
+        n = self.page_count()
+        if not 1 <= number <= n:
+            raise PdfTextError("page %d out of range (document has %d pages)" % (number, n))
+        return Page(self, number)
+
+    def words(self, number):
+        """The words of page `number` with their boxes (see Page.words)."""
+        number = operator.index(number)
+        with self._lock:
+            handle = self._live()
+            if not 1 <= number <= _INT_MAX:
+                raise PdfTextError("page number must be >= 1 (got %d)" % number if number < 1 else
+                                   "page %d out of range" % number)
+            count = ctypes.c_size_t()
+            ptr = self._lib.doc_page_words(handle, number, 0, ctypes.byref(count))
+            if not ptr:
+                raise self._lib.error()
+            try:
+                return [(w.x0, w.y0, w.x1, w.y1, _decode(w.text), w.block, w.line, w.word)
+                        for w in ptr[:count.value]]
+            finally:
+                self._lib.free(ptr)
+
+    def page_size(self, number):
+        """(width, height) of page `number` as displayed, in points."""
+        number = operator.index(number)
+        with self._lock:
+            w, h = ctypes.c_double(), ctypes.c_double()
+            if not 1 <= number <= _INT_MAX or not self._lib.doc_page_size(
+                    self._live(), number, ctypes.byref(w), ctypes.byref(h)):
+                raise self._lib.error() if 1 <= number <= _INT_MAX else PdfTextError(
+                    "page number must be >= 1 (got %d)" % number)
+            return (w.value, h.value)
+
     def __iter__(self):
         """The page texts, first page first."""
         for number in range(1, self.page_count() + 1):
@@ -220,6 +261,33 @@ class Document:
                 return pages[:n]
             finally:
                 self._lib.free(pages)
+
+
+class Page:
+    """Page `number` (from 1) of an open Document."""
+
+    def __init__(self, document, number):
+        self.document = document
+        self.number = number
+
+    def __repr__(self):
+        return "<pdftext.Page %d of %r>" % (self.number, self.document.name)
+
+    @property
+    def size(self):
+        """(width, height) as displayed: the crop box turned by /Rotate."""
+        return self.document.page_size(self.number)
+
+    def text(self, mode=None):
+        """The page's text in `mode` (the document's by default)."""
+        return self.document.page(self.number, mode)
+
+    def words(self):
+        """The words in reading order as tuples (x0, y0, x1, y1, text,
+        block, line, word), the shape of PyMuPDF's get_text("words"): the
+        box on the page as displayed (origin top left, y down, points),
+        and block, line in block and word in line counted from 0."""
+        return self.document.words(self.number)
 
 
 # -- one-call shortcuts: each opens the file, answers and closes it.

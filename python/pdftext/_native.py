@@ -81,6 +81,18 @@ def _candidates_in(folder):
     return found
 
 
+class Word(ctypes.Structure):
+    """pdftext_word: a word's box, font size, place and text."""
+
+    _fields_ = [
+        ("x0", ctypes.c_double), ("y0", ctypes.c_double),
+        ("x1", ctypes.c_double), ("y1", ctypes.c_double),
+        ("font_size", ctypes.c_double),
+        ("block", ctypes.c_int), ("line", ctypes.c_int), ("word", ctypes.c_int),
+        ("text", ctypes.c_char_p),
+    ]
+
+
 class Library:
     """A loaded tarnwick-pdftext shared library with its C functions typed."""
 
@@ -121,6 +133,10 @@ class Library:
             "pdftext_doc_text_mode": (c_void_p, [c_void_p, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
             "pdftext_doc_search_mode": (
                 c_int, [c_void_p, c_char_p, c_int, ctypes.c_uint, ctypes.POINTER(ctypes.POINTER(c_int))]),
+            "pdftext_doc_page_words": (
+                ctypes.POINTER(Word), [c_void_p, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
+            "pdftext_doc_page_size": (
+                c_int, [c_void_p, c_int, ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_double)]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

@@ -64,9 +64,27 @@ def test_modes():
         # TeX drew the umlaut as a glyph of its own: raw text has "Bj¨orkliden".
         assert doc.search("Björkliden", mode="raw") == []
         assert doc.search("Björkliden") == [1]
-        for bad in ("layout", None, 1):
+        for bad in ("columns", None, 1):
             with pytest.raises(ValueError):
                 doc.text(mode=bad) if bad is not None else pdftext.Document(ARTICLE, mode=bad)
+
+
+def test_words_and_layout_modes():
+    # The first word's box as pdftotext -bbox gives it (Word's fonts carry
+    # /Ascent and /Descent); block, line and word from 0.
+    with pdftext.Document(data("word_like_winansi.pdf"), mode="reading") as doc:
+        page = doc.load_page(1)
+        assert page.size == (612.0, 792.0)
+        w = page.words()
+        x0, y0, x1, y1, text, block, line, word = w[0]
+        assert (text, block, line, word) == ("Hartley", 0, 0, 0)
+        assert [round(v, 3) for v in (x0, y0, x1, y1)] == [72.0, 58.425, 122.835, 75.165]
+        assert w[1][4:] == ("&", 0, 0, 1)
+        # Reading order text holds the words in the order of words().
+        assert page.text().split() == [t[4] for t in w]
+        assert doc.page(1, mode="layout").split() == page.text().split()
+        with pytest.raises(pdftext.PdfTextError, match="out of range"):
+            doc.load_page(len(doc) + 1)
 
 
 # File names as they stand on disk, also ones that are not UTF-8.

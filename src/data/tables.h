@@ -28,6 +28,14 @@ extern const int16_t times_italic_widths[256];
 extern const int16_t times_bolditalic_widths[256];
 extern const int16_t symbol_widths[256];
 extern const int16_t zapfdingbats_widths[256];
+// Each of the 14 width tables with its font's ascender and descender, in
+// thousandths of the font size (the AFM's Ascender and Descender).
+constexpr int STD_FONT_COUNT = 14;
+struct std_font_extent {
+    const int16_t* widths;
+    int16_t ascender, descender;
+};
+extern const std_font_extent std_font_extents[STD_FONT_COUNT];
 
 // ---- Character properties (unicode.cpp; tables in unicode_tab.cpp) ----
 

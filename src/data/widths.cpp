@@ -289,4 +289,23 @@ const int16_t zapfdingbats_widths[256] = {
        0,  874,  760,  946,  771,  865,  771,  888,  967,  888,  831,  873,  927,  970,  918,    0,  // 0xF0
 };
 
+// Each table above and its font's Ascender and Descender, in thousandths
+// of the font size.
+const std_font_extent std_font_extents[STD_FONT_COUNT] = {
+    {courier_widths, 604, -186},
+    {courier_bold_widths, 624, -205},
+    {courier_oblique_widths, 604, -186},
+    {courier_boldoblique_widths, 624, -205},
+    {helvetica_widths, 729, -218},
+    {helvetica_bold_widths, 729, -218},
+    {helvetica_oblique_widths, 729, -213},
+    {helvetica_boldoblique_widths, 729, -218},
+    {times_roman_widths, 683, -217},
+    {times_bold_widths, 676, -205},
+    {times_italic_widths, 683, -205},
+    {times_bolditalic_widths, 699, -205},
+    {symbol_widths, 673, -222},
+    {zapfdingbats_widths, 691, -143},
+};
+
 }  // namespace pdftext

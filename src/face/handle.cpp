@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "face/api.h"
+#include "text/words.h"
 #include "pdftext.h"
 
 // The name quoted in the messages about a document opened from memory.
@@ -42,9 +43,24 @@ bool check(const pdftext_doc* h) {
     return false;
 }
 
+// The page number checked against the handle's document; false with the
+// message written.
+bool check_page(pdftext_doc* doc, int page) {
+    if (page < 1) {
+        set_error("page number must be >= 1 (got %d)", page);
+        return false;
+    }
+    int n = doc->l.d.has_pages ? (int)doc->l.d.pages.size() : 0;
+    if (page > n) {
+        set_error("page %d out of range (document has %d pages)", page, n);
+        return false;
+    }
+    return true;
+}
+
 // The text mode a caller asked for, or false with the message written.
 bool check_mode(int mode, unsigned flags, pdftext::text_mode* m) {
-    if (mode != PDFTEXT_MODE_RAW && mode != PDFTEXT_MODE_CLEAN) {
+    if (mode < PDFTEXT_MODE_RAW || mode > PDFTEXT_MODE_READING) {
         set_error("unknown text mode %d", mode);
         return false;
     }
@@ -61,15 +77,7 @@ char* page_text(pdftext_doc* doc, int page, int mode, unsigned flags, size_t* le
     return guarded<char*>(nullptr, [&]() -> char* {
         pdftext::text_mode m;
         if (!check(doc) || !check_mode(mode, flags, &m)) return nullptr;
-        if (page < 1) {
-            set_error("page number must be >= 1 (got %d)", page);
-            return nullptr;
-        }
-        int n = doc->l.d.has_pages ? (int)doc->l.d.pages.size() : 0;
-        if (page > n) {
-            set_error("page %d out of range (document has %d pages)", page, n);
-            return nullptr;
-        }
+        if (!check_page(doc, page)) return nullptr;
         pdftext::buf t;
         if (!face_ok(pdftext::extract_page(doc->l.ctx, page - 1, &t, nullptr, m))) return nullptr;
         if (len) *len = (size_t)t.len;
@@ -118,9 +126,79 @@ int doc_search(pdftext_doc* doc, const char* phrase, int mode, unsigned flags, i
     });
 }
 
+pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* count) {
+    if (count) *count = 0;
+    return guarded<pdftext_word*>(nullptr, [&]() -> pdftext_word* {
+        if (!check(doc)) return nullptr;
+        if (flags) {
+            set_error("unknown flags %#x", flags);
+            return nullptr;
+        }
+        if (!count) {
+            set_error("NULL argument");
+            return nullptr;
+        }
+        if (!check_page(doc, page)) return nullptr;
+        const pdftext::page_builder* pb = nullptr;
+        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, &pb))) return nullptr;
+        // One block: the records, then the texts they point at.
+        const std::vector<pdftext::page_word>& w = pb->words();
+        const std::string& pool = pb->pool();
+        const size_t n = w.size();
+        const size_t head = (n ? n : 1) * sizeof(pdftext_word);
+        char* block = (char*)malloc(head + pool.size() + 1);
+        if (!block) {
+            set_error("out of memory");
+            return nullptr;
+        }
+        pdftext_word* r = (pdftext_word*)block;
+        char* texts = block + head;
+        memcpy(texts, pool.data(), pool.size());
+        texts[pool.size()] = 0;
+        for (size_t i = 0; i < n; i++) {
+            r[i].x0 = w[i].x0;
+            r[i].y0 = w[i].y0;
+            r[i].x1 = w[i].x1;
+            r[i].y1 = w[i].y1;
+            r[i].font_size = w[i].size;
+            r[i].block = w[i].block;
+            r[i].line = w[i].line;
+            r[i].word = w[i].word;
+            r[i].text = texts + w[i].text_at;
+        }
+        *count = n;
+        return r;
+    });
+}
+
+int page_size(pdftext_doc* doc, int page, double* width, double* height) {
+    return guarded(0, [&]() -> int {
+        if (!check(doc)) return 0;
+        if (!width || !height) {
+            set_error("NULL argument");
+            return 0;
+        }
+        if (!check_page(doc, page)) return 0;
+        pdftext::page_frame f;
+        if (!face_ok(pdftext::page_frame_of(doc->l.ctx, page - 1, &f))) return 0;
+        *width = f.width;
+        *height = f.height;
+        return 1;
+    });
+}
+
 }  // namespace
 
 extern "C" {
+
+PDFTEXT_API pdftext_word* pdftext_doc_page_words(pdftext_doc* doc, int page, unsigned flags, size_t* count) {
+    return page_words(doc, page, flags, count);
+}
+
+PDFTEXT_API int pdftext_doc_page_size(pdftext_doc* doc, int page, double* width, double* height) {
+    return page_size(doc, page, width, height);
+}
+
 
 PDFTEXT_API const char* pdftext_version(void) { return PDFTEXT_VERSION_TEXT; }
 

@@ -516,9 +516,43 @@ void set_em_widths(font* f) {
     for (int b = 0; b < 256; b++) f->em_widths[b] = f->widths ? f->widths[b] / 1000.0 : 0.5;
 }
 
+// The font descriptor's /Ascent and /Descent: the font's own, or those of
+// a composite font's first descendant.  Values in thousandths of an em;
+// an ascent outside (0, 2] ems or a descent outside [-1, 0) is a
+// producer's slip (zeros, a descent written positive) and is passed over.
+static void read_extents(const doc* d, const obj_entry& e, font* f) {
+    byte_range r = dict_range(d->data, d->size, e);
+    if (!r.ok()) return;
+    int p = value_of(r, "FontDescriptor");
+    if (p < 0) {
+        byte_range kids;
+        if (!array_at(d, r, value_of(r, "DescendantFonts"), &kids)) return;
+        const obj_entry* k = doc_ref(d, kids.bytes, kids.end, kids.start);
+        if (!k) return;
+        r = dict_range(d->data, d->size, *k);
+        if (!r.ok()) return;
+        p = value_of(r, "FontDescriptor");
+    }
+    if (p < 0 || p >= r.end || !is_digit(r.bytes[p])) return;
+    const obj_entry* de = doc_ref(d, r.bytes, r.end, p);
+    if (!de) return;
+    byte_range fd = dict_range(d->data, d->size, *de);
+    if (!fd.ok()) return;
+    int a = value_of(fd, "Ascent"), b = value_of(fd, "Descent");
+    if (a >= 0) {
+        double v = parse_double_at(fd.bytes, fd.end, &a) / 1000.0;
+        if (v > 0 && v <= 2) f->ascent = v;
+    }
+    if (b >= 0) {
+        double v = parse_double_at(fd.bytes, fd.end, &b) / 1000.0;
+        if (v < 0 && v >= -1) f->descent = v;
+    }
+}
+
 void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w) {
     font_read(d, e, f, w);
     set_em_widths(f);
+    if (d && d->data) read_extents(d, e, f);
 }
 
 namespace {

@@ -34,6 +34,10 @@ struct font {
     // A Type 3 font's glyph size against the font size, when its
     // /FontMatrix is not the usual thousandth (1 for every other font).
     double size_scale = 1.0;
+    // How far glyphs reach above and below the baseline, in ems: the font
+    // descriptor's /Ascent and /Descent when they look sane, else 0 (the
+    // reader picks its own).
+    double ascent = 0, descent = 0;
     // A composite font's text by glyph id, from its TrueType program's
     // cmap (Identity encoding, no ToUnicode map), and whether its codes
     // are Unicode values (a Uni...-UCS2 or -UTF16 CMap).

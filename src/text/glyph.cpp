@@ -389,6 +389,13 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
             st->clean->glyph(g);
             continue;
         }
+        if (st->actual_level) {
+            // As for the clean builder (the batch is flushed at each span's
+            // end, while the span's text stays).
+            g.cps = st->actual_used ? nullptr : st->actual;
+            g.n = st->actual_used ? 0 : st->actual_n;
+            st->actual_used = true;
+        }
         if (st->batch_len == interp_state::BATCH) {
             // The run goes on in the next batch.
             flush_glyphs(st);

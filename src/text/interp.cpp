@@ -131,7 +131,7 @@ void show_array(interp_state* st, lexer* lx) {
     if (s->data) s->len = 0;
 }
 
-// BMC, BDC and EMC for the clean builder: the text of a span whose
+// BMC, BDC and EMC for the clean builder and the page model: the text of a span whose
 // properties carry /ActualText replaces the text of its glyphs (Chromium
 // writes zero-width non-joiners so, Word and pdfTeX's accsupp ligatures
 // and hyphens).  A literal or hex string, UTF-16BE after FE FF, else one
@@ -202,7 +202,14 @@ void interp_content_full(interp_state* st, const uint8_t* d, int len) {
             quote_op(st, t.op[0], o, pending);
             o.n = 0;
         } else if (k == TOK_OPERATOR) {
-            if (t.op_len == 3 && st->clean) marked_content(st, t.op, d, o);
+            if (t.op_len == 3 && st->clean) {
+                marked_content(st, t.op, d, o);
+            } else if (t.op_len == 3 && st->page) {
+                // Glyphs in the batch may point at the span's text, which
+                // the next span replaces.
+                flush_glyphs(st);
+                marked_content(st, t.op, d, o);
+            }
             if (run_operator(st, t.op, t.op_len, o, pending)) o.n = 0;
             o.dict_at = -1;
         }

@@ -1,12 +1,17 @@
 // Page extraction: the resources a page and its ancestors define, their
 // fonts, the page's content through the interpreter, and the text.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "font/fontdict.h"
+
 #include "text/clean.h"
 #include "text/raw.h"
+#include "text/words.h"
 
 namespace pdftext {
 
@@ -19,6 +24,75 @@ int resources_at(const byte_range& r) {
     int p = skip_ws(r.bytes, at + 10, r.end);
     return p < r.end ? p : -1;
 }
+
+// Offset of the value of the node's first /name, or -1.
+int value_at(const byte_range& r, const char* name) {
+    int at = find_name(r.bytes, r.end, r.start, r.end, name);
+    if (at < 0) return -1;
+    int p = skip_ws(r.bytes, at + 1 + (int)strlen(name), r.end);
+    return p < r.end ? p : -1;
+}
+
+// Reads the box at r.bytes[p] (inline or through a reference) into b,
+// normalised (x0 <= x1, y0 <= y1).  False unless it has four finite
+// numbers and an area.
+bool read_box(const doc* d, const byte_range& r, int p, double b[4]) {
+    byte_range a;
+    if (p < 0 || !array_at(d, r, p, &a)) return false;
+    int at = a.start;
+    for (int i = 0; i < 4; i++) {
+        at = skip_ws(a.bytes, at, a.end);
+        if (at >= a.end || !(is_digit(a.bytes[at]) || a.bytes[at] == '-' || a.bytes[at] == '.' || a.bytes[at] == '+'))
+            return false;
+        int before = at;
+        b[i] = parse_double_at(a.bytes, a.end, &at);
+        if (at == before || !std::isfinite(b[i])) return false;
+    }
+    if (b[0] > b[2]) std::swap(b[0], b[2]);
+    if (b[1] > b[3]) std::swap(b[1], b[3]);
+    return b[2] - b[0] > 1e-3 && b[3] - b[1] > 1e-3;
+}
+
+// The page's boxes and rotation as the walk up its ancestors finds them,
+// nearest first.
+struct page_geom {
+    bool media = false, crop = false, rotate = false;
+    double mb[4] = {0, 0, 612, 792}, cb[4] = {0, 0, 0, 0};
+    int rot = 0;
+
+    void take(const doc* d, const byte_range& r, const node_memo& m) {
+        if (!media) media = read_box(d, r, m.media_at, mb);
+        if (!crop) crop = read_box(d, r, m.crop_at, cb);
+        if (!rotate && m.rotate_at >= 0) {
+            int p = m.rotate_at;
+            int32_t num;
+            int after;
+            // An indirect /Rotate is rare enough to count as none.
+            if (!read_ref(r.bytes, r.end, p, &num, &after)) {
+                double v = parse_double_at(r.bytes, r.end, &p);
+                if (std::isfinite(v) && std::fabs(v) < 1e6) {
+                    rot = (int)v;
+                    rotate = true;
+                }
+            }
+        }
+    }
+    page_frame frame() const {
+        double b[4] = {mb[0], mb[1], mb[2], mb[3]};
+        if (crop) {
+            // The crop box within the media box; one outside it is ignored.
+            double x0 = std::max(b[0], cb[0]), y0 = std::max(b[1], cb[1]);
+            double x1 = std::min(b[2], cb[2]), y1 = std::min(b[3], cb[3]);
+            if (x1 - x0 > 1e-3 && y1 - y0 > 1e-3) {
+                b[0] = x0;
+                b[1] = y0;
+                b[2] = x1;
+                b[3] = y1;
+            }
+        }
+        return make_frame(b[0], b[1], b[2], b[3], rot);
+    }
+};
 
 // Object number of the node's parent, or -1.
 int node_parent(const byte_range& r) {
@@ -44,18 +118,22 @@ node_memo memo_of(doc_context& c, int num, const byte_range& r) {
     node_memo n;
     n.res_at = resources_at(r);
     n.parent = node_parent(r);
+    n.media_at = value_at(r, "MediaBox");
+    n.crop_at = value_at(r, "CropBox");
+    n.rotate_at = value_at(r, "Rotate");
     if (slot < m.size()) m[slot] = n;
     return n;
 }
 
 // Registers the resources of the page and of each ancestor, nearest
 // first, and loads the fonts they name.
-void page_resources(doc_context& c, interp_state* st, const obj_entry* node) {
+void page_resources(doc_context& c, interp_state* st, const obj_entry* node, page_geom* g) {
     const doc* d = &c.d;
     for (int steps = 0;;) {
         byte_range r = dict_range(d->data, d->size, *node);
         if (!r.ok()) break;
         node_memo m = memo_of(c, node->num, r);
+        g->take(d, r, m);
         byte_range rd;
         if (m.res_at >= 0 && dict_at(d, r, m.res_at, &rd) == dict_kind::dict)
             register_res(st, rd.bytes, rd.start, rd.end);
@@ -81,48 +159,154 @@ constexpr uint64_t PAGE_TEXT_FIRST = 4096;
 
 }  // namespace
 
+page_frame make_frame(double x0, double y0, double x1, double y1, int rotate) {
+    page_frame f;
+    int r = rotate % 360;
+    if (r < 0) r += 360;
+    r = r / 90 * 90;  // not a multiple of 90: the quarter turn below it
+    f.rotate = r;
+    const double w = x1 - x0, h = y1 - y0;
+    // Each turn maps the box's corner onto the displayed top left, y down.
+    switch (r) {
+        case 90: f.to = {0, 1, 1, 0, -y0, -x0}; break;      // (y - y0, x - x0)
+        case 180: f.to = {-1, 0, 0, 1, x1, -y0}; break;     // (x1 - x, y - y0)
+        case 270: f.to = {0, -1, -1, 0, y1, x1}; break;     // (y1 - y, x1 - x)
+        default: f.to = {1, 0, 0, -1, -x0, y1}; break;      // (x - x0, y1 - y)
+    }
+    f.width = r == 90 || r == 270 ? h : w;
+    f.height = r == 90 || r == 270 ? w : h;
+    return f;
+}
+
+namespace {
+
+// Runs the content of page `index` into the builder st->sink, after the
+// page's resources and frame (into *frame) are read; then, with
+// `annotations`, the text of its annotations.
+status run_page(doc_context& c, int index, interp_state* st, page_frame* frame, bool annotations) {
+    const doc* d = &c.d;
+    const obj_entry* page = nullptr;
+    if (index >= 0 && (size_t)index < d->pages.size()) page = doc_find(d, d->pages[(size_t)index].page_num);
+    if (!page) return status::ok;
+    page_geom geom;
+    page_resources(c, st, page, &geom);
+    *frame = geom.frame();
+    if (st->page) st->page->set_frame(*frame);
+    buf block;
+    status s = get_page_content(d, *page, &block, st->work);
+    if (s == status::no_memory) return s;
+    if (s == status::ok) {
+        st->held = block.len;
+        interp_content_full(st, block.data, (int)block.len);
+    }
+    if (annotations) page_annotations(st, *page);
+    return st->outcome;
+}
+
+// A fresh interpreter state for document c, its work charged to w.
+std::unique_ptr<interp_state> new_state(doc_context& c, work_budget* w) {
+    std::unique_ptr<interp_state> st(new (std::nothrow) interp_state);
+    if (!st) return st;
+    st->d = &c.d;
+    st->doc_data = c.d.data;
+    st->doc_size = c.d.size;
+    st->font_src = &c.fonts;
+    st->font_size = 10.0;
+    st->work = w;
+    return st;
+}
+
+}  // namespace
+
+status page_frame_of(doc_context& c, int index, page_frame* f) {
+    const doc* d = &c.d;
+    *f = make_frame(0, 0, 612, 792, 0);
+    const obj_entry* node = nullptr;
+    if (index >= 0 && (size_t)index < d->pages.size()) node = doc_find(d, d->pages[(size_t)index].page_num);
+    if (!node) return status::ok;
+    page_geom g;
+    for (int steps = 0;;) {
+        byte_range r = dict_range(d->data, d->size, *node);
+        if (!r.ok()) break;
+        node_memo m = memo_of(c, node->num, r);
+        g.take(d, r, m);
+        if (m.parent <= 0) break;
+        node = doc_find(d, m.parent);
+        if (!node || ++steps > MAX_PARENT_STEPS) break;
+    }
+    *f = g.frame();
+    return status::ok;
+}
+
+doc_context::doc_context(const doc& doc_) : d(doc_) {}
+doc_context::~doc_context() = default;
+
+namespace {
+
+// The context's page model, emptied for a page; null without memory.
+page_builder* model_of(doc_context& c, page_builder::need what) {
+    if (!c.model) c.model.reset(new (std::nothrow) page_builder);
+    if (c.model) c.model->reset(page_frame{}, what);
+    return c.model.get();
+}
+
+}  // namespace
+
+status extract_words(doc_context& c, int index, const page_builder** out, work_budget* w) {
+    *out = nullptr;
+    work_budget own = work_budget::for_file(c.d.size);
+    std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
+    page_builder* pb = model_of(c, page_builder::NEED_WORDS);
+    if (!st || !pb) return status::no_memory;
+    st->sink = pb;
+    st->page = pb;
+    page_frame frame;
+    status s = run_page(c, index, st.get(), &frame, true);
+    if (s != status::ok) return s;
+    pb->finish();
+    // The words' texts are work as a page's text is.
+    st->work->charge(pb->pool().size());
+    if (pb->outcome() == status::no_memory) return status::no_memory;
+    *out = pb;
+    return status::ok;
+}
+
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
     work_budget own = work_budget::for_file(d->size);
     // Default-initialised: the glyph batch needs no zeroing.
-    std::unique_ptr<interp_state> st(new (std::nothrow) interp_state);
+    std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
     if (!st) return empty_text(text);
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
-    st->d = d;
-    st->doc_data = d->data;
-    st->doc_size = d->size;
-    st->font_src = &c.fonts;
-    if (mode == text_mode::clean) {
+    page_builder* model = nullptr;
+    if (mode == text_mode::layout || mode == text_mode::reading) {
+        model = model_of(c, mode == text_mode::layout ? page_builder::NEED_LINES : page_builder::NEED_BLOCKS);
+        if (!model) return status::no_memory;
+        st->sink = model;
+        st->page = model;
+    } else if (mode == text_mode::clean) {
         st->sink = &clean;
         st->clean = &clean;
     } else {
         st->sink = &raw;
         st->raw = &raw;
     }
-    st->font_size = 10.0;
-    st->work = w ? w : &own;
     // Without the small first block the first append allocates as usual.
     buf_reserve(&out, PAGE_TEXT_FIRST);
 
-    const obj_entry* page = nullptr;
-    if (index >= 0 && (size_t)index < d->pages.size()) page = doc_find(d, d->pages[(size_t)index].page_num);
-    if (page) {
-        page_resources(c, st.get(), page);
-        buf block;
-        status s = get_page_content(d, *page, &block, st->work);
-        if (s == status::no_memory) return s;
-        if (s == status::ok) {
-            st->held = block.len;
-            interp_content_full(st.get(), block.data, (int)block.len);
-        }
-        if (mode != text_mode::raw) page_annotations(st.get(), *page);
-        if (st->outcome != status::ok) return st->outcome;
-    }
+    page_frame frame;
+    status s = run_page(c, index, st.get(), &frame, mode != text_mode::raw);
+    if (s != status::ok) return s;
     st->sink->finish();
     if (clean.outcome() == status::no_memory) return status::no_memory;
+    if (model) {
+        if (model->outcome() == status::no_memory) return status::no_memory;
+        if (mode == text_mode::layout) model->layout_text(&out);
+        else model->reading_text(&out);
+    }
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.

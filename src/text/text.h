@@ -24,6 +24,9 @@ using res_dict = byte_range;
 struct node_memo {
     int32_t res_at = -2;  // -1 none, -2 not read yet
     int32_t parent = -1;  // object number, -1 none
+    // The offsets of the node's /MediaBox, /CropBox and /Rotate values in
+    // its dictionary range, -1 none: inherited like /Resources.
+    int32_t media_at = -1, crop_at = -1, rotate_at = -1;
 };
 
 // What page extraction keeps per document beside the loaded document: the
@@ -31,13 +34,18 @@ struct node_memo {
 // pages are read; serves one thread at a time.  The handles own one for
 // their document; the one-call exports make one per call.
 struct doc_context {
-    explicit doc_context(const doc& doc_) : d(doc_) {}
+    // Both out of line, where the page model is a complete type.
+    explicit doc_context(const doc& doc_);
+    ~doc_context();
     doc_context(const doc_context&) = delete;
     doc_context& operator=(const doc_context&) = delete;
 
     const doc& d;
     font_cache fonts;
     std::vector<node_memo> nodes;  // by object number, sized on first use
+    // The page model, made for the first page that needs it and emptied
+    // for each next one, so that its tables are allocated once.
+    std::unique_ptr<class page_builder> model;
 };
 
 // A font a page's resources name: the document cache's record, or, when
@@ -62,6 +70,19 @@ inline matrix mul(const matrix& m, const matrix& n) {
 // v times k, where a k of exactly 0 gives 0 even for an infinite v: a
 // term that an axis-aligned matrix leaves out stays out.
 inline double mulz(double v, double k) { return k == 0 ? 0.0 : v * k; }
+
+// A page as displayed: its crop box (the media box when it has none,
+// else their intersection) turned by its /Rotate, with the origin at the
+// top left and y growing downward, in points.  `to` takes device space
+// there.
+struct page_frame {
+    matrix to;
+    double width = 612, height = 792;  // as displayed (turned with the page)
+    int rotate = 0;                    // 0, 90, 180 or 270, clockwise
+};
+// The frame of a page whose crop box is [x0 y0 x1 y1] (normalised) and
+// whose /Rotate is `rotate` (any multiple of 90, negative too).
+page_frame make_frame(double x0, double y0, double x1, double y1, int rotate);
 
 // What the glyphs of one shown string share, or what a TJ move needs.
 struct glyph_run {
@@ -116,10 +137,13 @@ public:
 enum class text_mode : int {
     raw = 0,    // the placement rule of the exports (text/raw.h)
     clean = 1,  // content order with rules for real files (text/clean.h)
+    layout = 2,   // lines by baseline, words at the columns of their x (text/words.h)
+    reading = 3,  // blocks in reading order: columns, headers, footers (text/words.h)
 };
 
 class raw_builder;    // text/raw.h
 class clean_builder;  // text/clean.h
+class page_builder;   // text/words.h
 
 // What q saves and Q restores.
 struct saved_state {
@@ -143,6 +167,9 @@ struct interp_state {
     // The sink when it is the clean builder: glyphs go to it one by one,
     // without a batch; TJ moves not at all (it reads positions).
     clean_builder* clean = nullptr;
+    // The sink when it is the page model (glyphs come in batches; it takes
+    // the page's frame before the content runs).
+    page_builder* page = nullptr;
     // Marked content for the clean builder: the spans open, the depth of
     // the one whose /ActualText stands for its glyphs (0 none), that text
     // (at most ACTUAL_MAX code points) and whether a glyph has carried it.

@@ -62,7 +62,7 @@
     X(pdftext_open_memory) X(pdftext_close) X(pdftext_doc_page_count) X(pdftext_doc_page_text)                 \
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
     X(pdftext_doc_search_mode) X(pdftext_open_password) X(pdftext_open_memory_password)                        \
-    X(pdftext_doc_encryption) X(pdftext_free)
+    X(pdftext_doc_encryption) X(pdftext_doc_page_words) X(pdftext_doc_page_size) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -510,6 +510,37 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
     record_block(k, text, text ? len : 0);
     record_error(k);
     api.pdftext_free(text);
+    /* Layout and reading text, the words with their boxes (to the
+       hundredth of a point) and the page sizes: the Linux build's answers. */
+    for (i = 1; i <= pages; i++) {
+        int m;
+        size_t n = 0, j;
+        pdftext_word *w;
+        double pw = 0, ph = 0;
+        char *s;
+        size_t cap, at = 0;
+        for (m = PDFTEXT_MODE_LAYOUT; m <= PDFTEXT_MODE_READING; m++) {
+            text = api.pdftext_doc_page_text_mode(doc, i, m, 0, &len);
+            snprintf(k, sizeof k, "%s %s mode %d page %d", path, how, m, i);
+            record_block(k, text, text ? len : 0);
+            record_error(k);
+            api.pdftext_free(text);
+        }
+        w = api.pdftext_doc_page_words(doc, i, 0, &n);
+        api.pdftext_doc_page_size(doc, i, &pw, &ph);
+        cap = 64 + n * 160;
+        for (j = 0; j < n; j++) cap += strlen(w[j].text);
+        s = xmalloc(cap);
+        at += (size_t)snprintf(s + at, cap - at, "%.2f %.2f\n", pw, ph);
+        for (j = 0; j < n; j++)
+            at += (size_t)snprintf(s + at, cap - at, "%.2f %.2f %.2f %.2f %.2f %d %d %d %s\n", w[j].x0, w[j].y0, w[j].x1,
+                                   w[j].y1, w[j].font_size, w[j].block, w[j].line, w[j].word, w[j].text);
+        snprintf(k, sizeof k, "%s %s words page %d", path, how, i);
+        record_block(k, w ? s : NULL, w ? at : 0);
+        record_error(k);
+        free(s);
+        api.pdftext_free(w);
+    }
     text = api.pdftext_doc_page_text_mode(doc, 1, 7, 0, &len);
     snprintf(k, sizeof k, "%s %s mode 7", path, how);
     record_text(k, text);

@@ -1,0 +1,895 @@
+// The page model (text/words.h).  Glyphs are kept as cells in the frame
+// of their rotation; at the end of the page the cells are sorted by
+// baseline into rows, each row by place along it; rows split into words
+// at gaps and into lines at wide gaps; lines close together in one
+// column make blocks, and the blocks are put in reading order by cutting
+// the page at the gaps between them.
+#include "text/words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "data/tables.h"
+#include "text/clean.h"
+
+namespace pdftext {
+
+namespace {
+
+// A gap along the baseline wider than this share of the smaller em of
+// the glyphs on either side splits words.  pdftotext -bbox splits at
+// about a tenth of an em; kerning stays below it, word spaces (a quarter
+// em and more, TeX's narrowest about 0.22) above.
+constexpr double WORD_GAP = 0.1;
+// A glyph's reach above and below the baseline, in ems, when its font
+// says nothing: pdftotext -bbox boxes of such fonts measure 0.95 and 0.35.
+constexpr double DEFAULT_ASCENT = 0.95, DEFAULT_DESCENT = 0.35;
+// A gap wider than this many sizes ends a line (a column's gutter, a
+// table's next cell).  Justified word spaces stay below 1 em.
+constexpr double LINE_GAP = 1.2;
+// A gap wider than this many sizes, and this many times the row's median
+// word gap, ends a line when the GUTTER_ROWS rows above and below it (at
+// least two of them) leave it empty too: the narrow gutters of two
+// columns, indexes and tables.  Word spaces of justified lines reach 0.5
+// em, but their neighbours' words cover them; dot leaders, aligned from
+// row to row, leave gaps as even as the row's others.
+constexpr double GUTTER_GAP = 0.6;
+constexpr double GUTTER_USUAL = 1.5;
+constexpr int GUTTER_ROWS = 3;
+// A glyph whose baseline lies within this share of the larger size of
+// the row's last baseline, and within ROW_SPAN of its first, joins the
+// row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
+// least 0.8 em further.
+constexpr double ROW_TOL = 0.5;
+constexpr double ROW_SPAN = 0.7;
+// A line joins the block above it when the gap between their boxes is at
+// most this many sizes, their sizes differ by at most BLOCK_SIZE and they
+// overlap along the baseline.
+constexpr double BLOCK_VGAP = 0.9;
+constexpr double BLOCK_SIZE = 1.25;
+// Blocks kept open for lines below them (columns side by side); more are
+// closed oldest first, so that no page costs lines times blocks.
+constexpr size_t OPEN_BLOCKS = 64;
+// A gap across the whole page of more than this many sizes (of the
+// page's median line) parts bands before any column is cut: headers,
+// footers and titles lie further from the text than its paragraphs, and
+// a page number under the gutter would otherwise be read between the
+// columns.
+constexpr double BAND_GAP = 2.0;
+// A band at the top or the bottom of the page at most this many sizes
+// tall, apart from the rest, is a running header or footer.
+constexpr double THIN_BAND = 3.0;
+// Pages with more blocks than this are read top to bottom without cuts.
+constexpr size_t CUT_BLOCKS = 2000;
+// Columns of the physical layout: at most this many, and a character
+// cell of at least this many points.
+constexpr int LAYOUT_COLS = 2000;
+constexpr double LAYOUT_MIN_CELL = 1.0;
+// Blank lines that stand for a vertical gap of the layout: at most this
+// many (pdftotext -layout's most).
+constexpr int LAYOUT_BLANKS = 4;
+
+// Display coordinates of the point (a, b) of rotation frame `rot`.
+inline void to_display(int rot, double a, double b, double* x, double* y) {
+    switch (rot) {
+        case 1: *x = -b; *y = a; break;
+        case 2: *x = -a; *y = -b; break;
+        case 3: *x = b; *y = -a; break;
+        default: *x = a; *y = b; break;
+    }
+}
+
+// Appends code point c to s as UTF-8 (surrogates and values past U+10FFFF
+// as U+FFFD).
+void utf8_into(std::string* s, uint32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        s->push_back((char)c);
+    } else if (c < 0x800) {
+        s->push_back((char)(0xC0 | c >> 6));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        s->push_back((char)(0xE0 | c >> 12));
+        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    } else {
+        s->push_back((char)(0xF0 | c >> 18));
+        s->push_back((char)(0x80 | (c >> 12 & 0x3F)));
+        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
+        s->push_back((char)(0x80 | (c & 0x3F)));
+    }
+}
+
+// How far a font's glyphs reach above and below the baseline, in ems (both
+// positive): its descriptor's /Ascent and /Descent; a standard font with
+// the built-in widths and no descriptor, its AFM's Ascender and
+// Descender; else the defaults.
+void extents_of(const font& f, double* asc, double* desc) {
+    if (f.ascent > 0) *asc = f.ascent;
+    if (f.descent < 0) *desc = -f.descent;
+    if (f.ascent > 0 || f.descent < 0 || !f.widths) return;
+    for (const std_font_extent& x : std_font_extents)
+        if (f.widths == x.widths) {
+            *asc = x.ascender / 1000.0;
+            *desc = -x.descender / 1000.0;
+        }
+}
+
+// The combining mark an accent glyph stands for (a spacing accent such as
+// U+00B4 or U+02C7, or a combining mark itself), else 0.
+uint32_t mark_of(uint32_t c) {
+    if (c < 0x80 ? c != 0x5E && c != 0x60 && c != 0x7E : c < 0xA8 || (c > 0xB8 && c < 0x2C6)) return 0;
+    if (uint32_t m = accent_mark(c)) return m;
+    return c >= 0x300 && c < 0x370 && combining_class(c) ? c : 0;
+}
+
+// Whether any of the n code points is a right-to-left letter.
+bool has_rtl(const uint32_t* c, int n) {
+    for (int i = 0; i < n; i++)
+        if (c[i] >= 0x590 && bidi_of(c[i]) == BIDI_R) return true;
+    return false;
+}
+
+}  // namespace
+
+// A combining mark on the last letter made: composed with it when Unicode
+// has the composite (an accent over a dotless i or j goes on i or j),
+// else after it.
+void page_builder::add_mark(uint32_t mark) {
+    uint32_t& b = wcps_.back();
+    if ((b == 0x131 || b == 0x237) && combining_class(mark) == 230) b = b == 0x131 ? 'i' : 'j';
+    if (uint32_t c = compose_pair(b, mark)) b = c;
+    else wcps_.push_back(mark);
+}
+
+void page_builder::glyphs(const glyph_rec* g, int n) {
+    if (outcome_ != status::ok) return;
+    const matrix& m = frame_.to;
+    outcome_ = no_throw([&] {
+        for (int i = 0; i < n; i++) {
+            const glyph_rec& r = g[i];
+            // A glyph without text still takes its place in its word (a
+            // ligature no map covers, the rest of an /ActualText span).
+            if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) continue;
+            const glyph_run& run = *r.run;
+            if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
+            // Direction of writing on the displayed page: down the text's
+            // up for vertical fonts.
+            double ux = run.ux, uy = run.uy;
+            if (run.vertical) {
+                ux = run.uy;
+                uy = -run.ux;
+            }
+            const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
+            const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
+            uint8_t rot = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+            cell c;
+            switch (rot) {
+                case 1: c.a0 = py; c.base = -px; break;
+                case 2: c.a0 = -px; c.base = -py; break;
+                case 3: c.a0 = -py; c.base = px; break;
+                default: c.a0 = px; c.base = py; break;
+            }
+            const double fs = run.font_size > 0 ? run.font_size : 10.0;
+            const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
+            c.em = std::fabs(fs * run.sx * h);
+            c.size = std::fabs(fs * run.sy);
+            if (!(c.em > 1e-3) || !std::isfinite(c.em)) c.em = c.size > 1e-3 ? c.size : 1.0;
+            if (!(c.size > 1e-3) || !std::isfinite(c.size)) c.size = c.em;
+            double adv = std::fabs(r.adv);
+            c.a1 = c.a0 + adv;
+            double asc = DEFAULT_ASCENT, desc = DEFAULT_DESCENT;
+            if (run.f) extents_of(*run.f, &asc, &desc);
+            if (run.vertical) asc = desc = 0.5;
+            c.top = c.base - asc * c.size;
+            c.bot = c.base + desc * c.size;
+            c.rot = rot;
+            c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+            c.font = run.f;
+            // One code point (most glyphs) is kept in the cell itself.
+            c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
+            const int k = r.n;
+            c.cp_n = (uint32_t)k;
+            if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
+            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
+            cells_.push_back(c);
+        }
+        return status::ok;
+    });
+}
+
+void page_builder::finish() {
+    if (outcome_ != status::ok) {
+        words_.clear();
+        return;
+    }
+    outcome_ = no_throw([&] { return build(); });
+    if (outcome_ != status::ok) {
+        words_.clear();
+        lines_.clear();
+        blocks_.clear();
+        block_order_.clear();
+    }
+}
+
+status page_builder::build() {
+    const int n = (int)cells_.size();
+    const cell* c = cells_.data();
+    // By rotation, then baseline.  Content draws a line's glyphs one
+    // after the other: runs of glyphs on one baseline are sorted as keys
+    // (their first glyph's index), each run keeping its glyphs in order.
+    std::vector<keyed>& keys = keys_;
+    keys.clear();
+    for (int i = 0; i < n;) {
+        int e = i + 1;
+        while (e < n && c[e].rot == c[i].rot && c[e].base == c[i].base) e++;
+        keys.push_back({c[i].base, i, c[i].rot});
+        i = e;
+    }
+    auto before = [](const keyed& x, const keyed& y) {
+        if (x.rot != y.rot) return x.rot < y.rot;
+        return x.k != y.k ? x.k < y.k : x.i < y.i;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    order_.resize((size_t)n);
+    size_t at = 0;
+    for (const keyed& k : keys)
+        for (int i = k.i; i < n && (i == k.i || (c[i].rot == k.rot && c[i].base == c[k.i].base)); i++)
+            order_[at++] = i;
+    // Rows: runs of the sorted cells whose baselines are close.
+    int count[4] = {0, 0, 0, 0};
+    for (int s = 0; s < n;) {
+        const cell& f = c[order_[(size_t)s]];
+        double last = f.base, size = f.size;
+        int e = s + 1;
+        for (; e < n; e++) {
+            const cell& g = c[order_[(size_t)e]];
+            const double big = g.size > size ? g.size : size;
+            if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) break;
+            last = g.base;
+            if (!g.space && g.size > size) size = g.size;
+        }
+        count[f.rot] += e - s;
+        make_words(s, e);
+        s = e;
+    }
+    make_lines();
+    main_rot_ = 0;
+    for (int r = 1; r < 4; r++)
+        if (count[r] > count[main_rot_]) main_rot_ = r;
+    // The layout text needs rows and lines only.
+    if (need_ == NEED_LINES) return status::ok;
+    make_blocks();
+    order_blocks();
+    if (need_ == NEED_WORDS) emit_words();
+    return status::ok;
+}
+
+void page_builder::reset(const page_frame& f, need what) {
+    frame_ = f;
+    need_ = what;
+    outcome_ = status::ok;
+    cells_.clear();
+    cps_.clear();
+    order_.clear();
+    wcells_.clear();
+    wcps_.clear();
+    lines_.clear();
+    blocks_.clear();
+    block_order_.clear();
+    words_.clear();
+    pool_.clear();
+    row_words_.clear();
+    main_rot_ = 0;
+    rtl_page_ = false;
+}
+
+// Splits the row order_[from, to) into words, after putting it in order
+// along the baseline.
+void page_builder::make_words(int from, int to) {
+    const cell* c = cells_.data();
+    auto along = [c](int a, int b) { return c[a].a0 < c[b].a0; };
+    if (!std::is_sorted(order_.begin() + from, order_.begin() + to, along))
+        std::stable_sort(order_.begin() + from, order_.begin() + to, along);
+    const int row = (int)row_words_.size();
+    row_words_.push_back((int)wcells_.size());
+    bool in_word = false;
+    double w_a1 = 0, w_em = 0, w_size = 0;
+    const void* w_font = nullptr;
+    // The last letter's extent, and an accent waiting for the next letter.
+    double last_a0 = 0, last_a1 = 0;
+    uint32_t pending = 0;
+    // The last few glyphs kept, for the second copy of a glyph drawn twice
+    // (fake bold, shadows).
+    int recent[4] = {-1, -1, -1, -1};
+    int nrecent = 0;
+    for (int k = from; k < to; k++) {
+        const int i = order_[(size_t)k];
+        const cell& g = c[i];
+        if (g.space) {
+            in_word = false;
+            continue;
+        }
+        bool twice = false;
+        for (int j = 0; j < nrecent && !twice; j++) {
+            const cell& p = c[recent[j]];
+            twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
+                    (g.cp_n == 1 ? p.cp_at == g.cp_at
+                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
+                                          (size_t)g.cp_n * sizeof(int32_t)) == 0);
+        }
+        if (twice) continue;
+        recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
+        // An accent drawn as a glyph of its own joins the letter it is
+        // drawn over: the one before it, or the next one.
+        const uint32_t mark = g.cp_n == 1 ? mark_of(g.cp_at) : 0;
+        if (mark) {
+            const double mid = 0.5 * (g.a0 + g.a1);
+            if (in_word && mid >= last_a0 && mid <= last_a1 && wcps_.size() > wcells_.back().cp_at) {
+                add_mark(mark);
+                word_geo& w = wcells_.back();
+                w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
+                if (g.top < w.top) w.top = g.top;
+                continue;
+            }
+            if (k + 1 < to) {
+                const cell& nx = c[order_[(size_t)k + 1]];
+                if (!nx.space && mid >= nx.a0 && mid <= nx.a1 && !(nx.cp_n == 1 && mark_of(nx.cp_at))) {
+                    pending = mark;
+                    continue;
+                }
+            }
+        }
+        bool glued = false;
+        if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) {
+            in_word = false;
+        } else if (in_word && (g.font != w_font || std::fabs(g.size - w_size) > 0.01 * g.size)) {
+            // Another font or size starts a word of its own, as in
+            // pdftotext -bbox (a superscript, a code font's "_"); the
+            // texts join it to the word before without a space.
+            in_word = false;
+            glued = true;
+        }
+        if (!in_word) {
+            drop_empty(row);
+            word_geo w;
+            w.a0 = g.a0;
+            w.a1 = g.a1;
+            w.top = g.top;
+            w.bot = g.bot;
+            w.base = g.base;
+            w.size = g.size;
+            w.cp_at = (uint32_t)wcps_.size();
+            w.cp_n = 0;
+            w.rot = g.rot;
+            w.row = row;
+            w.glued = glued;
+            wcells_.push_back(w);
+            in_word = true;
+            w_a1 = g.a1;
+            w_em = g.em;
+            w_font = g.font;
+            w_size = g.size;
+        }
+        word_geo& w = wcells_.back();
+        if (g.a1 > w.a1) w.a1 = g.a1;
+        if (g.top < w.top) w.top = g.top;
+        if (g.bot > w.bot) w.bot = g.bot;
+        if (g.size > w.size) {
+            w.size = g.size;
+            w.base = g.base;
+        }
+        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : cps_.data() + g.cp_at;
+        for (uint32_t j = 0; j < g.cp_n; j++) {
+            const uint32_t cp = (uint32_t)gcp[j];
+            if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
+        }
+        if (pending && wcps_.size() > w.cp_at) add_mark(pending);
+        pending = 0;
+        w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
+        last_a0 = g.a0;
+        last_a1 = g.a1;
+        if (g.a1 > w_a1) w_a1 = g.a1;
+        w_em = g.em;
+    }
+    drop_empty(row);
+}
+
+// Drops the last word of row `row` when it has no text (glyphs no map
+// covers): it would make a line or a block of nothing.
+void page_builder::drop_empty(int row) {
+    if (wcells_.size() > (size_t)row_words_[(size_t)row] && wcells_.back().cp_n == 0) wcells_.pop_back();
+}
+
+// Whether row r has a word over any of (lo, hi) along it.
+bool page_builder::covered(int r, double lo, double hi) const {
+    const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
+    // Words of a row are in order along it and overlap little: the last
+    // two starting before hi are the ones that can reach past lo.
+    int a = f, b = e;
+    while (a < b) {
+        const int m = a + (b - a) / 2;
+        if (wcells_[(size_t)m].a0 < hi) a = m + 1;
+        else b = m;
+    }
+    for (int k = a - 1; k >= f && k >= a - 2; k--)
+        if (wcells_[(size_t)k].a1 > lo) return true;
+    return false;
+}
+
+// Splits each row's words into lines: at a gap wider than LINE_GAP sizes,
+// or at a gap wider than GUTTER_GAP sizes that the rows above and below
+// leave empty too (a column's gutter, a table's column), all but its edges
+// (all of them but one).
+void page_builder::make_lines() {
+    const int rows = (int)row_words_.size();
+    row_words_.push_back((int)wcells_.size());
+    std::vector<double>& gaps = gaps_;
+    for (int r = 0; r < rows; r++) {
+        const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
+        // The row's usual word gap: a gutter stands out from it (dot
+        // leaders, aligned from row to row, leave gaps as even as theirs).
+        gaps.clear();
+        for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
+        double usual = 0;
+        if (!gaps.empty()) {
+            std::nth_element(gaps.begin(), gaps.begin() + (long)(gaps.size() / 2), gaps.end());
+            usual = gaps[gaps.size() / 2];
+        }
+        line_rec* line = nullptr;
+        for (int k = f; k < e; k++) {
+            const word_geo& w = wcells_[(size_t)k];
+            if (line) {
+                const double gap = w.a0 - line->a1;
+                const double big = w.size > line->size ? w.size : line->size;
+                bool split = gap > LINE_GAP * big;
+                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual) {
+                    // Neighbouring rows of this rotation within a few lines.
+                    const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
+                    int seen[2] = {0, 0}, open[2] = {0, 0};
+                    for (int side = 0; side < 2; side++) {
+                        const int dir = side ? 1 : -1;
+                        for (int q = r + dir, n = 0; q >= 0 && q < rows && n < GUTTER_ROWS; q += dir, n++) {
+                            if (row_words_[(size_t)q] == row_words_[(size_t)q + 1]) continue;
+                            const word_geo& o = wcells_[(size_t)row_words_[(size_t)q]];
+                            if (o.rot != w.rot || std::fabs(o.base - w.base) > (GUTTER_ROWS + 1) * 1.5 * big) break;
+                            seen[side]++;
+                            if (!covered(q, lo, hi)) open[side]++;
+                        }
+                    }
+                    // One neighbour may reach in (a word hanging into the
+                    // gutter, a footnote mark); at the top or the bottom of
+                    // the columns, one side (a title above them) may cover it.
+                    const int s_all = seen[0] + seen[1], o_all = open[0] + open[1];
+                    split = (o_all >= 2 && o_all >= s_all - 1) || (seen[0] >= 2 && open[0] == seen[0]) ||
+                            (seen[1] >= 2 && open[1] == seen[1]);
+                }
+                if (split) line = nullptr;
+            }
+            if (!line) {
+                line_rec l;
+                l.a0 = w.a0;
+                l.a1 = w.a1;
+                l.top = w.top;
+                l.bot = w.bot;
+                l.base = w.base;
+                l.size = w.size;
+                l.rot = w.rot;
+                l.row = r;
+                l.wfirst = l.wend = k;
+                lines_.push_back(l);
+                line = &lines_.back();
+            }
+            line->wend = k + 1;
+            if (w.a1 > line->a1) line->a1 = w.a1;
+            if (w.top < line->top) line->top = w.top;
+            if (w.bot > line->bot) line->bot = w.bot;
+            if (w.size > line->size) {
+                line->size = w.size;
+                line->base = w.base;
+            }
+        }
+    }
+}
+
+// Lines close together in one column make a block.  Lines come by
+// rotation, then row by row from the top.
+void page_builder::make_blocks() {
+    std::vector<int> open;
+    for (int li = 0; li < (int)lines_.size(); li++) {
+        line_rec& l = lines_[(size_t)li];
+        int best = -1;
+        double best_gap = 0;
+        for (size_t k = 0; k < open.size();) {
+            block_rec& b = blocks_[(size_t)open[k]];
+            const line_rec& p = lines_[(size_t)b.lines.back()];
+            const double big = l.size > p.size ? l.size : p.size;
+            if (b.rot != l.rot || l.top - b.bot > 3 * big) {
+                open.erase(open.begin() + (long)k);  // too far above for any later line
+                continue;
+            }
+            k++;
+            const double gap = l.top - p.bot;
+            const double small = l.size < p.size ? l.size : p.size;
+            if (p.row == l.row || gap > BLOCK_VGAP * big || big > BLOCK_SIZE * small) continue;
+            if (l.base - p.base < 0.5 * small) continue;
+            const double over = std::min(l.a1, p.a1) - std::max(l.a0, p.a0);
+            if (over <= 0) continue;
+            if (best < 0 || gap < best_gap) {
+                best = (int)(&b - blocks_.data());
+                best_gap = gap;
+            }
+        }
+        if (best < 0) {
+            block_rec b;
+            b.a0 = l.a0;
+            b.a1 = l.a1;
+            b.top = l.top;
+            b.bot = l.bot;
+            b.size = l.size;
+            b.rot = l.rot;
+            blocks_.push_back(std::move(b));
+            best = (int)blocks_.size() - 1;
+            if (open.size() >= OPEN_BLOCKS) open.erase(open.begin());
+            open.push_back(best);
+        }
+        block_rec& b = blocks_[(size_t)best];
+        if (!b.lines.empty()) {
+            b.a0 = std::min(b.a0, l.a0);
+            b.a1 = std::max(b.a1, l.a1);
+            b.top = std::min(b.top, l.top);
+            b.bot = std::max(b.bot, l.bot);
+            b.size = std::max(b.size, l.size);
+        }
+        b.lines.push_back(li);
+        l.block = best;
+    }
+}
+
+namespace {
+
+// Reading order of the blocks idx[0, n) of one rotation: the page is cut
+// where a gap runs across all of it, first down the gutters between
+// columns (left to right, or right to left on a right-to-left page), else
+// across between bands, top to bottom; each part is cut again the same
+// way.  A part that cannot be cut is read top to bottom.
+struct cutter {
+    const std::vector<page_builder::block_rec>& b;
+    bool rtl;
+
+    double wide;  // a gap between bands at least this wide goes first
+    double line;  // the page's usual line size
+
+    // Splits idx[lo, hi) at gaps along axis (0 across the baseline: bands;
+    // 1 along it: columns) of more than min_gap, putting the parts in
+    // order; their bounds into parts.  False when there is no such gap.
+    bool split(std::vector<int>& idx, int lo, int hi, int axis, std::vector<int>* parts, double min_gap = 0,
+               bool widest = false) const {
+        auto lo_of = [&](int i) { return axis ? b[(size_t)i].a0 : b[(size_t)i].top; };
+        auto hi_of = [&](int i) { return axis ? b[(size_t)i].a1 : b[(size_t)i].bot; };
+        std::sort(idx.begin() + lo, idx.begin() + hi, [&](int x, int y) {
+            return lo_of(x) != lo_of(y) ? lo_of(x) < lo_of(y) : x < y;
+        });
+        parts->clear();
+        parts->push_back(lo);
+        double reach = hi_of(idx[(size_t)lo]), best = 0;
+        int best_at = -1;
+        for (int k = lo + 1; k < hi; k++) {
+            const int i = idx[(size_t)k];
+            const double gap = lo_of(i) - reach;
+            if (gap > min_gap) {
+                if (!widest) parts->push_back(k);
+                else if (gap > best) {
+                    best = gap;
+                    best_at = k;
+                }
+            }
+            reach = std::max(reach, hi_of(i));
+        }
+        if (best_at >= 0) parts->push_back(best_at);
+        parts->push_back(hi);
+        if (parts->size() <= 2) return false;
+        if (axis && rtl) {
+            // Columns from the right: the parts in turn, each keeping its order.
+            std::vector<int> tmp(idx.begin() + lo, idx.begin() + hi);
+            int at = lo;
+            std::vector<int> bounds(*parts);
+            parts->assign(1, lo);
+            for (size_t p = bounds.size() - 1; p > 0; p--) {
+                for (int k = bounds[p - 1]; k < bounds[p]; k++) idx[(size_t)at++] = tmp[(size_t)(k - lo)];
+                parts->push_back(at);
+            }
+        }
+        return true;
+    }
+
+    void order(std::vector<int>& idx) const {
+        const int n = (int)idx.size();
+        if (n < 2) return;
+        if ((size_t)n > CUT_BLOCKS) {
+            std::sort(idx.begin(), idx.end(), [&](int x, int y) {
+                return b[(size_t)x].top != b[(size_t)y].top ? b[(size_t)x].top < b[(size_t)y].top : x < y;
+            });
+            return;
+        }
+        // Parts still to cut, as [lo, hi) ranges of idx, taken last first:
+        // each range is ordered in place, so the stack needs no order of
+        // its own beyond pushing the parts of a cut from the last.
+        std::vector<std::pair<int, int>> stack;
+        std::vector<int> parts;
+        // A running header or footer: a thin band at the top or the bottom
+        // of the page, apart from the rest by a line's gap (the rest may
+        // be columns or a table beginning well left of it).
+        int body_lo = 0, body_hi = n;
+        if (split(idx, 0, n, 0, &parts, 0.5 * line)) {
+            auto height = [&](int a, int z) {
+                double top = b[(size_t)idx[(size_t)a]].top, bot = b[(size_t)idx[(size_t)a]].bot;
+                for (int k = a + 1; k < z; k++) {
+                    top = std::min(top, b[(size_t)idx[(size_t)k]].top);
+                    bot = std::max(bot, b[(size_t)idx[(size_t)k]].bot);
+                }
+                return bot - top;
+            };
+            const size_t np = parts.size();
+            if (height(parts[np - 2], parts[np - 1]) <= THIN_BAND * line) body_hi = parts[np - 2];
+            if (height(parts[0], parts[1]) <= THIN_BAND * line && parts[1] <= body_hi) body_lo = parts[1];
+        }
+        if (body_hi < n) stack.emplace_back(body_hi, n);
+        stack.emplace_back(body_lo, body_hi);
+        if (body_lo > 0) stack.emplace_back(0, body_lo);
+        while (!stack.empty()) {
+            auto [lo, hi] = stack.back();
+            stack.pop_back();
+            if (hi - lo < 2) continue;
+            // Wide gaps across the page first (a header, a footer, a title
+            // over the columns), then the gutters between columns, then
+            // the widest gap across (whose parts may have gutters: the
+            // columns above a table as wide as the page).
+            bool cut = split(idx, lo, hi, 0, &parts, wide) || split(idx, lo, hi, 1, &parts) ||
+                       split(idx, lo, hi, 0, &parts, 0, true);
+            if (!cut) continue;  // sorted top to bottom by the last split
+            for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
+        }
+    }
+};
+
+}  // namespace
+
+void page_builder::order_blocks() {
+    // Right-to-left page: more right-to-left letters than left-to-right.
+    int nl = 0, nr = 0;
+    for (uint32_t c : wcps_) {
+        if (c < 0x41) continue;
+        bidi_class k = bidi_of(c);
+        if (k == BIDI_R) nr++;
+        else if (k == BIDI_L) nl++;
+    }
+    rtl_page_ = nr > nl;
+    block_order_.clear();
+    // Wide: twice the median size of the page's lines.
+    std::vector<double> sizes;
+    for (const line_rec& l : lines_) sizes.push_back(l.size);
+    double median = 10;
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + (long)(sizes.size() / 2), sizes.end());
+        median = sizes[sizes.size() / 2];
+    }
+    cutter cut{blocks_, rtl_page_, BAND_GAP * median, median};
+    // The page's main rotation first, then the others in turn.
+    for (int k = 0; k < 4; k++) {
+        const int rot = (main_rot_ + k) & 3;
+        std::vector<int> idx;
+        for (int i = 0; i < (int)blocks_.size(); i++)
+            if (blocks_[(size_t)i].rot == rot) idx.push_back(i);
+        cut.order(idx);
+        block_order_.insert(block_order_.end(), idx.begin(), idx.end());
+    }
+}
+
+// The words in reading order with their numbers, boxes and texts.
+void page_builder::emit_words() {
+    words_.clear();
+    pool_.clear();
+    std::vector<uint32_t> tmp;
+    std::vector<uint8_t> lv;
+    // Words without text (glyphs no map covers) are left out, and lines
+    // and blocks left without words with them.
+    int bn = 0;
+    for (int bi : block_order_) {
+        const block_rec& b = blocks_[(size_t)bi];
+        int ln = 0;
+        for (int li : b.lines) {
+            const line_rec& l = lines_[(size_t)li];
+            int wn = 0;
+            for (int wi = l.wfirst; wi < l.wend; wi++) {
+                const word_geo& g = wcells_[(size_t)wi];
+                if (g.cp_n == 0) continue;
+                // The words' texts keep to the limit of a page's text.
+                if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
+                page_word w;
+                double xa, ya, xb, yb;
+                to_display(g.rot, g.a0, g.top, &xa, &ya);
+                to_display(g.rot, g.a1, g.bot, &xb, &yb);
+                w.x0 = std::min(xa, xb);
+                w.x1 = std::max(xa, xb);
+                w.y0 = std::min(ya, yb);
+                w.y1 = std::max(ya, yb);
+                w.size = g.size;
+                w.block = bn;
+                w.line = ln;
+                w.word = wn++;
+                w.text_at = (uint32_t)pool_.size();
+                const uint32_t* cp = &wcps_[g.cp_at];
+                if (has_rtl(cp, (int)g.cp_n)) {
+                    tmp.assign(cp, cp + g.cp_n);
+                    lv.resize(tmp.size());
+                    bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
+                    for (uint32_t c : tmp) utf8_into(&pool_, c);
+                } else {
+                    for (uint32_t k = 0; k < g.cp_n; k++) utf8_into(&pool_, cp[k]);
+                }
+                w.text_len = (uint32_t)pool_.size() - w.text_at;
+                pool_.push_back('\0');
+                words_.push_back(w);
+            }
+            if (wn) ln++;
+        }
+        if (ln) bn++;
+    }
+}
+
+// The code points of line l: its words joined by spaces (by place on the
+// character grid when cell > 0, the line starting at *col), in logical
+// order when it has right-to-left letters.
+void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                             double* end) const {
+    const size_t at = out->size();
+    bool first = true;
+    for (int wi = l.wfirst; wi < l.wend; wi++) {
+        const word_geo& g = wcells_[(size_t)wi];
+        if (g.cp_n == 0) continue;
+        if (g.glued && !first) {
+            // Split from the word before by its font alone: no space.
+        } else if (cell > 0) {
+            // A line starts at the column of its place on the grid, so
+            // that columns and table cells line up from row to row; its
+            // next words follow by their gaps, since words larger than
+            // the grid's characters (a title) take more room on the page
+            // than their letters on the grid.
+            double want = std::floor((g.a0 - start) / cell + 0.5);
+            if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
+            int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
+            if (*col > 0 && target <= *col) target = *col + 1;
+            for (; *col < target; (*col)++) out->push_back(' ');
+            *end = g.a1;
+        } else if (!first) {
+            out->push_back(' ');
+        }
+        first = false;
+        out->insert(out->end(), wcps_.begin() + g.cp_at, wcps_.begin() + g.cp_at + g.cp_n);
+        if (cell > 0) {
+            *col += (int)g.cp_n;
+            *end = g.a1;
+        }
+    }
+    if (!cell && has_rtl(out->data() + at, (int)(out->size() - at))) {
+        std::vector<uint8_t> lv(out->size() - at);
+        bidi_logical(out->data() + at, (int)(out->size() - at), lv.data());
+    }
+}
+
+namespace {
+
+void put_cps(buf* out, const std::vector<uint32_t>& v) {
+    for (uint32_t c : v) {
+        if (c < 0x80) {
+            if (out->len <= TEXT_LIMIT - 1) buf_byte(out, (uint8_t)c);
+        } else {
+            utf8_emit(out, c);
+        }
+    }
+}
+
+}  // namespace
+
+bool page_builder::joins_next(const std::vector<uint32_t>& line, const line_rec& next) const {
+    const size_t n = line.size();
+    if (n < 2 || (line[n - 1] != '-' && line[n - 1] != 0xAD)) return false;
+    const uint32_t before = line[n - 2];
+    if (!(before < 0x80 ? is_alpha((uint8_t)before) : bidi_of(before) == BIDI_L)) return false;
+    if (next.wfirst >= next.wend) return false;
+    const word_geo& w = wcells_[(size_t)next.wfirst];
+    if (w.cp_n == 0) return false;
+    const uint32_t c = wcps_[w.cp_at];
+    return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+}
+
+void page_builder::reading_text(buf* out) const {
+    if (outcome_ != status::ok) return;
+    std::vector<uint32_t> line;
+    bool first = true;
+    for (int bi : block_order_) {
+        const block_rec& b = blocks_[(size_t)bi];
+        if (!first) text_put(out, "\n", 1);
+        first = false;
+        for (size_t k = 0; k < b.lines.size(); k++) {
+            line.clear();
+            line_text(lines_[(size_t)b.lines[k]], &line, 0, 0, nullptr, nullptr);
+            // A word broken at the line's end by a hyphen joins its rest
+            // at the start of the next line of the block, as pdftotext
+            // does: a letter, the hyphen, and a lower-case letter next.
+            if (k + 1 < b.lines.size() && joins_next(line, lines_[(size_t)b.lines[k + 1]])) {
+                line.pop_back();
+                put_cps(out, line);
+                continue;
+            }
+            put_cps(out, line);
+            text_put(out, "\n", 1);
+        }
+    }
+}
+
+void page_builder::layout_text(buf* out) const {
+    if (outcome_ != status::ok) return;
+    std::vector<uint32_t> text;
+    std::vector<uint8_t> lv;
+    for (int k = 0; k < 4; k++) {
+        const int rot = (main_rot_ + k) & 3;
+        // The grid's cell: the width of the lines of this rotation over
+        // their characters, a space between words counting as one; its
+        // first column: the leftmost line's start.
+        double wsum = 0, start = 0;
+        size_t nch = 0;
+        for (const line_rec& l : lines_)
+            if (l.rot == rot) {
+                wsum += l.a1 - l.a0;
+                start = nch ? std::min(start, l.a0) : l.a0;
+                nch += (size_t)(l.wend - l.wfirst - 1);
+                for (int wi = l.wfirst; wi < l.wend; wi++) nch += wcells_[(size_t)wi].cp_n;
+            }
+        if (!nch) continue;
+        double cell = wsum / (double)nch;
+        if (!(cell >= LAYOUT_MIN_CELL)) cell = LAYOUT_MIN_CELL;
+        // Rows in order from the top, each from its lines in order along.
+        double last_base = 0, last_size = 10;
+        bool any = false;
+        for (size_t li = 0; li < lines_.size();) {
+            const line_rec& l = lines_[li];
+            size_t e = li + 1;
+            while (e < lines_.size() && lines_[e].row == l.row) e++;
+            if (l.rot != rot) {
+                li = e;
+                continue;
+            }
+            text.clear();
+            int col = 0;
+            double end = 0;
+            double base = l.base, size = l.size;
+            for (size_t j = li; j < e; j++) {
+                line_text(lines_[j], &text, start, cell, &col, &end);
+                if (lines_[j].size > size) size = lines_[j].size;
+            }
+            // Blank lines where rows are further apart than a line: one
+            // per size of the row above beyond the first, at most
+            // LAYOUT_BLANKS.
+            if (any) {
+                const double blanks = std::floor((base - last_base) / last_size) - 1;
+                for (int i = 0; i < blanks && i < LAYOUT_BLANKS; i++) text_put(out, "\n", 1);
+            }
+            last_size = size;
+            if (has_rtl(text.data(), (int)text.size())) {
+                lv.resize(text.size());
+                bidi_logical(text.data(), (int)text.size(), lv.data());
+                while (!text.empty() && text.back() == ' ') text.pop_back();
+            }
+            put_cps(out, text);
+            text_put(out, "\n", 1);
+            last_base = base;
+            any = true;
+            li = e;
+        }
+    }
+}
+
+}  // namespace pdftext

@@ -1,0 +1,144 @@
+// The page model: glyph records placed on the page as displayed, grouped
+// into words (gaps along the baseline), lines (a baseline and no wide
+// gap) and blocks (lines close together in one column), blocks in
+// reading order.  The word boxes, the physical layout text and the
+// reading order text are all made from it; the rules and their reasons
+// are in words.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace pdftext {
+
+// A word of the model: its box on the page as displayed (y down, points),
+// its glyphs' largest font size there, its place (block, line in block,
+// word in line, from 0) and its UTF-8 text in the model's pool.
+struct page_word {
+    double x0, y0, x1, y1;
+    double size;
+    int block, line, word;
+    uint32_t text_at, text_len;
+};
+
+class page_builder final : public text_builder {
+public:
+    // What finish() makes: lines (for the layout text), blocks in reading
+    // order too (the reading text), and the words with boxes and texts.
+    enum need { NEED_LINES, NEED_BLOCKS, NEED_WORDS };
+    page_builder() = default;
+    explicit page_builder(const page_frame& f, need what = NEED_WORDS) : frame_(f), need_(what) {}
+    // Empties the model for the next page (its tables keep their room).
+    void reset(const page_frame& f, need what);
+    // The page's frame, before its first glyph.
+    void set_frame(const page_frame& f) { frame_ = f; }
+    void glyphs(const glyph_rec* g, int n) override;
+    // Bytes shown without a font have no place: they are left out.
+    void bytes(const uint8_t*, int) override {}
+    // Groups the glyphs into words, lines and blocks.
+    void finish() override;
+    // no_memory once a step could not grow its tables (the model is empty
+    // or cut there).
+    status outcome() const { return outcome_; }
+
+    const page_frame& frame() const { return frame_; }
+    const std::vector<page_word>& words() const { return words_; }
+    const std::string& pool() const { return pool_; }
+    // The physical layout text (text_mode::layout) and the reading order
+    // text (text_mode::reading), each line ending with a line feed.
+    void layout_text(buf* out) const;
+    void reading_text(buf* out) const;
+
+    // A glyph as the model keeps it: in the frame of its rotation (along
+    // the baseline, and across it downward), in points of the page as
+    // displayed.
+    struct cell {
+        double a0, a1;     // its extent along the baseline
+        double base;       // the baseline's place across
+        double top, bot;   // its extent across: ascent above, descent below
+        double em, size;   // its em along the baseline and its size across
+        uint32_t cp_at;    // code points in cps_; the code point itself when cp_n is 1
+        uint32_t cp_n;
+        uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
+        uint8_t space;     // its text is one space: a word break, no word
+        const void* font;  // its font, told apart from others by address only
+    };
+    // A word as the model makes it, in its rotation's frame; its code
+    // points in wcps_, in the order drawn (ligatures as drawn, as in
+    // pdftotext -bbox; the texts' readers fold them).
+    struct word_geo {
+        double a0, a1, top, bot, base, size;
+        uint32_t cp_at, cp_n;
+        uint8_t rot;
+        bool glued;  // no gap before it: a word of its own only by its font or size
+        int row;
+    };
+    // A line: words [wfirst, wend) on one baseline without a wide gap; the
+    // row (baseline) it belongs to and its block.
+    struct line_rec {
+        double a0, a1, top, bot, base, size;
+        uint8_t rot;
+        int row = 0;
+        int wfirst = 0, wend = 0;
+        int block = -1;
+    };
+    // A block: lines close together in one column, from the top.
+    struct block_rec {
+        double a0, a1, top, bot, size;
+        uint8_t rot;
+        std::vector<int> lines;
+    };
+
+private:
+    status build();
+    void make_words(int from, int to);
+    void drop_empty(int row);
+    void make_lines();
+    bool covered(int row, double lo, double hi) const;
+    bool joins_next(const std::vector<uint32_t>& line, const line_rec& next) const;
+    void add_mark(uint32_t mark);
+    void make_blocks();
+    void order_blocks();
+    void emit_words();
+    void line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                   double* end) const;
+
+    page_frame frame_;
+    need need_ = NEED_WORDS;
+    status outcome_ = status::ok;
+    // Scratch of build() and make_lines(), kept for the next page.
+    struct keyed {
+        double k;
+        int i;
+        uint8_t rot;
+    };
+    std::vector<keyed> keys_;
+    std::vector<double> gaps_;
+    std::vector<cell> cells_;
+    std::vector<int32_t> cps_;
+    std::vector<int> order_;       // cells by rotation and row, each row along its baseline
+    std::vector<word_geo> wcells_;
+    std::vector<uint32_t> wcps_;
+    std::vector<line_rec> lines_;  // by rotation, row and place along
+    std::vector<block_rec> blocks_;
+    std::vector<int> block_order_;  // blocks in reading order
+    std::vector<page_word> words_;
+    std::string pool_;
+    std::vector<int> row_words_;   // each row's first word in wcells_, and the end
+    int main_rot_ = 0;
+    bool rtl_page_ = false;
+};
+
+// Runs page `index` (0-based) of the document into the context's page
+// model (made on first use, emptied for each page; its frame set from the
+// page's boxes) and finishes it with its words; *pb is the model, valid
+// until the context's next page.  The work is charged to `w` (a budget of
+// the page's own without it).  ok, or no_memory.
+status extract_words(doc_context& c, int index, const page_builder** pb, work_budget* w = nullptr);
+// The frame of page `index` (0-based) without its content; a page that
+// cannot be read has the default frame (US Letter).  ok, or no_memory.
+status page_frame_of(doc_context& c, int index, page_frame* f);
+
+}  // namespace pdftext
