@@ -37,7 +37,7 @@ struct doc_context {
 
     const doc& d;
     font_cache fonts;
-    std::vector<node_memo> nodes;  // by object number, sized on first use
+    std::vector<node_memo> nodes;  // by slot in d.objs, sized on first use
 };
 
 // A font a page's resources name: the document cache's record, or, when
