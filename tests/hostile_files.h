@@ -402,6 +402,38 @@ inline std::string headers_without_endobj(int n, bool dict) {
     return s;
 }
 
+// A working one-page document, then an object whose dictionary opens `n`
+// literal strings that never close: every "(" is a construct the loader's
+// dictionary scan must remember.
+inline std::string paren_flood(uint64_t n) {
+    return one_page(HELLO, "", "", "6 0 obj\n<< /X " + std::string((size_t)n, '(') + "\n");
+}
+
+// One page whose objects are numbered from `first` up, with no
+// cross-reference table (the catalog is found by its /Type): tables kept
+// by object number would take memory by the largest number.
+inline std::string high_numbers(int first) {
+    const std::string c = std::to_string(first), p = std::to_string(first + 1), g = std::to_string(first + 2),
+                      t = std::to_string(first + 3), f = std::to_string(first + 4);
+    return "%PDF-1.4\n" + c + " 0 obj << /Type /Catalog /Pages " + p + " 0 R >> endobj\n" + p +
+           " 0 obj << /Type /Pages /Kids [" + g + " 0 R] /Count 1 >> endobj\n" + g +
+           " 0 obj << /Type /Page /Parent " + p + " 0 R /Resources << /Font << /F1 " + f + " 0 R >> >> /Contents " +
+           t + " 0 R >> endobj\n" + t + " 0 obj << /Length " + std::to_string(HELLO.size()) + " >>\nstream\n" +
+           HELLO + "\nendstream endobj\n" + f + " 0 obj " + FONT + " endobj\n";
+}
+
+// A /Kids array holding page 3, then a run of `n` digits that starts no
+// reference (each later start in the run fails alike).
+inline std::string kids_digit_run(uint64_t n) {
+    testpdf::builder b;
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /Kids [3 0 R " + std::string((size_t)n, '7') + "] /Count 1 >>");
+    b.obj(3, PAGE);
+    b.stream(4, "", HELLO);
+    b.obj(5, FONT);
+    return finish(b);
+}
+
 // The hostile cases at the sizes the tests and the peak-memory measurement
 // use, by name.
 struct named_case {
@@ -438,6 +470,10 @@ inline std::vector<named_case> all_cases() {
         {"length_self", [] { return length_self(); }},
         {"headers_1e6_no_endobj", [] { return headers_without_endobj(1000000, false); }},
         {"dict_headers_1e6_no_endobj", [] { return headers_without_endobj(1000000, true); }},
+        {"paren_flood_10MiB", [] { return paren_flood(10 * MiB); }},
+        {"high_object_numbers", [] { return high_numbers(8388600); }},
+        {"kids_digit_run_200k", [] { return kids_digit_run(200000); }},
+        {"parts_4_of_240MiB", [] { return parts_near_limit(4, 240 * MiB); }},
     };
 }
 

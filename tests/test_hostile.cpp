@@ -65,6 +65,9 @@ TEST(Hostile, Structure) {
         {"length_self", 1, "hello", "a /Length naming its own stream falls back to endstream"},
         {"headers_1e6_no_endobj", 1, "hello", "a million unterminated headers are dropped"},
         {"dict_headers_1e6_no_endobj", 1, "hello", "the same with an open dictionary each"},
+        {"paren_flood_10MiB", 1, "hello", "ten million unclosed strings in a dictionary after the page"},
+        {"high_object_numbers", 1, "hello", "objects numbered up to 8,388,604 and nothing below"},
+        {"kids_digit_run_200k", 1, "hello", "a run of 200,000 digits in /Kids starts no reference"},
     };
     for (const row& r : rows) check(r, make(r.name));
 }

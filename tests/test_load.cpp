@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "loader/doc.h"
 #include "syntax/kwlist.h"
@@ -182,6 +183,42 @@ TEST(Load, PageTree) {
         } else {
             EXPECT_EQ(std::string(pdftext_last_error()), "broken page tree in mem.pdf") << c.why;
         }
+    }
+}
+
+TEST(Load, ObjectNumbersFarApart) {
+    // Lookups by number agree whatever the spread of the numbers: a few
+    // objects numbered up to 8,388,607 are found (and their neighbours are
+    // not) without tables sized by the largest number, and the page tree
+    // (catalog 1, node `node` listing `pages`) is walked alike.
+    struct { std::vector<int> pages; int node; std::vector<int> absent; const char* why; } cases[] = {
+        {{3, 4, 5}, 2, {0, 6, 7}, "numbered from 1: a table by number"},
+        {{8388600, 7, 4000000}, 8388607, {8388601, 8, 3999999, 8388606}, "three pages far apart"},
+        {{8388606}, 8388607, {2, 3, 8388605}, "beside the catalog, only the largest numbers"},
+        {{5000000, 5000001, 5000002}, 9, {4999999, 5000003, 10}, "a run of high numbers"},
+    };
+    for (auto& c : cases) {
+        std::string kids, objs;
+        for (int p : c.pages) {
+            kids += std::to_string(p) + " 0 R ";
+            objs += std::to_string(p) + " 0 obj << /Type /Page /Parent " + std::to_string(c.node) + " 0 R >> endobj\n";
+        }
+        std::string src = "1 0 obj << /Type /Catalog /Pages " + std::to_string(c.node) + " 0 R >> endobj\n" +
+                          std::to_string(c.node) + " 0 obj << /Type /Pages /Kids [" + kids + "] >> endobj\n" + objs;
+        doc d;
+        ASSERT_EQ(load(src, &d), 0) << c.why << ": " << pdftext_last_error();
+        std::string want;
+        for (int p : c.pages) want += (want.empty() ? "" : ",") + std::to_string(p);
+        EXPECT_EQ(pages_of(d), want) << c.why;
+        for (int p : c.pages) {
+            const obj_entry* e = doc_find(&d, p);
+            ASSERT_NE(e, nullptr) << c.why << ": " << p;
+            EXPECT_EQ(e->num, p) << c.why;
+            EXPECT_EQ(doc_slot(&d, e) >= 0 && (size_t)doc_slot(&d, e) < d.objs.size(), true) << c.why;
+        }
+        for (int a : c.absent) EXPECT_EQ(doc_find(&d, a), nullptr) << c.why << ": " << a;
+        // Tables by number cost at most a few entries per object.
+        EXPECT_LE(d.index.size(), 4 * d.objs.size() + 1024) << c.why;
     }
 }
 

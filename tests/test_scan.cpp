@@ -203,10 +203,7 @@ TEST(Scan, DictClose) {
     dict_memo m;
     EXPECT_EQ(dict_close(B(u), N(u), 0, 0, &m), -1);
     EXPECT_EQ(m.close.size(), 3u);
-    for (int q : {0, 3, 6}) {
-        auto it = m.close.find(q);
-        EXPECT_TRUE(it != m.close.end() && it->second == -1) << "the construct at " << q;
-    }
+    for (int q : {0, 3, 6}) EXPECT_EQ(m.close.get(q), -1) << "the construct at " << q;
 }
 
 TEST(Buf, Growth) {

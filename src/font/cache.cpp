@@ -28,11 +28,18 @@ uint64_t font_bytes(const font& f) {
 }  // namespace
 
 const font* font_cache::get(const doc* d, const obj_entry& e, work_budget* w, font* spare) {
-    size_t num = (size_t)(e.num > 0 ? e.num : 0);
+    // The table has a place per object of the document; an entry that is
+    // not the document's own is parsed for the caller.
+    int32_t slot = doc_slot(d, &e);
+    if (slot < 0) {
+        font_parse(d, e, spare, w);
+        return spare;
+    }
+    size_t num = (size_t)slot;
     const font* cached = nullptr;
     // Without room for the cache the font is parsed for the caller.
     status s = no_throw([&] {
-        if (slot_.size() <= num) slot_.resize(num + 1, UNSEEN);
+        if (slot_.size() <= num) slot_.resize(d->objs.size(), UNSEEN);
         int32_t at = slot_[num];
         if (at >= 0) {
             cached = fonts_[(size_t)at].get();

@@ -84,7 +84,7 @@ public:
     const font* get(const doc* d, const obj_entry& e, work_budget* w, font* spare);
 
 private:
-    std::vector<int32_t> slot_;                // by object number: UNSEEN, NOT_CACHED or an index
+    std::vector<int32_t> slot_;                // by slot in the document's objs: UNSEEN, NOT_CACHED or an index
     std::vector<std::unique_ptr<font>> fonts_;
     uint64_t bytes_ = 0;
 };

@@ -1,6 +1,7 @@
 // The document model: the loaded file, its object table and page list.
 #include "loader/doc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,7 @@ void doc::reset() {
     std::vector<obj_entry>().swap(objs);
     std::vector<page_ref>().swap(pages);
     std::vector<int32_t>().swap(index);
+    std::vector<std::pair<int32_t, int32_t>>().swap(by_num);
     root_num = -1;
     encrypted = 0;
     trailer_lo = trailer_hi = -1;
@@ -36,6 +38,11 @@ const obj_entry* doc_find(const doc* d, int num) {
         if ((size_t)num >= d->index.size()) return nullptr;
         int32_t s = d->index[(size_t)num];
         return s < 0 ? nullptr : &d->objs[(size_t)s];
+    }
+    if (!d->by_num.empty()) {
+        auto it = std::lower_bound(d->by_num.begin(), d->by_num.end(), std::make_pair((int32_t)num, (int32_t)-1));
+        if (it == d->by_num.end() || it->first != num) return nullptr;
+        return &d->objs[(size_t)it->second];
     }
     for (const obj_entry& e : d->objs)
         if (e.num == num) return &e;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -86,9 +87,14 @@ struct doc {
     int32_t catalog_num = -1;
     int32_t max_num = 0;
     int32_t has_pages = 0;
-    // Slot in objs of each object number 0..max_num, -1 = none.  Built
-    // after de-duplication; gives the same answer as a first-match scan.
+    // Built after de-duplication; both give the same answer as a
+    // first-match scan.  index: slot in objs of each object number
+    // 0..max_num (-1 = none), kept only while max_num is at most a small
+    // multiple of the object count; else by_num: (number, slot) pairs
+    // sorted by number, searched by halves.  Either way the table grows
+    // with the objects that exist, never with the largest number alone.
     std::vector<int32_t> index;
+    std::vector<std::pair<int32_t, int32_t>> by_num;
 
     doc() = default;
     doc(const doc&) = delete;
@@ -100,6 +106,14 @@ struct doc {
 
 // Entry of object `num`, or null.
 const obj_entry* doc_find(const doc* d, int num);
+// The slot of entry `e` in d->objs (0 .. objs.size() - 1), for tables
+// kept per object; -1 when `e` is not one of d's entries.
+inline int32_t doc_slot(const doc* d, const obj_entry* e) {
+    const obj_entry* b = d->objs.data();
+    std::less<const obj_entry*> lt;
+    if (!e || lt(e, b) || !lt(e, b + d->objs.size())) return -1;
+    return (int32_t)(e - b);
+}
 // Entry of the object whose number is the first integer at b[pos..end)
 // (white space skipped first), or null when it is not positive or there
 // is no such object.

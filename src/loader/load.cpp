@@ -265,39 +265,55 @@ bool is_objstm(const doc* dc, const obj_entry& e) {
     return find_name(r.bytes, dc->size, r.start, r.end, "ObjStm") >= 0;
 }
 
-// One entry per object number; sets max_num and the index.
+// One entry per object number: the last direct object of that number that
+// is not an object stream, else the last member.  Sets max_num and the
+// lookup tables.  Works on (number, slot) pairs sorted by number, so that
+// memory follows the object count and not the largest number.
 void dedup_objects(doc* dc) {
     std::vector<obj_entry>& objs = dc->objs;
-    int32_t max_num = 0;
-    for (const obj_entry& e : objs)
-        if (e.num <= MAX_OBJ_NUM && e.num > max_num) max_num = e.num;
-    std::vector<int32_t> direct((size_t)max_num + 1, -1), member((size_t)max_num + 1, -1);
-    std::vector<uint8_t> stm(objs.size(), 0);
+    std::vector<std::pair<int32_t, int32_t>> order;
+    order.reserve(objs.size());
     for (size_t i = 0; i < objs.size(); i++) {
         const obj_entry& e = objs[i];
-        if (e.num < 0 || e.num > max_num) continue;
-        if (e.in_objstm) member[(size_t)e.num] = (int32_t)i;
-        else if (is_objstm(dc, e)) stm[i] = 1;
-        else direct[(size_t)e.num] = (int32_t)i;
+        if (e.num < 0 || e.num > MAX_OBJ_NUM) continue;
+        if (!e.in_objstm && is_objstm(dc, e)) continue;
+        order.push_back({e.num, (int32_t)i});
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<uint8_t> keep(objs.size(), 0);
+    for (size_t a = 0; a < order.size();) {
+        size_t b = a;
+        int32_t direct = -1, member = -1;
+        for (; b < order.size() && order[b].first == order[a].first; b++) {
+            int32_t i = order[b].second;
+            if (objs[(size_t)i].in_objstm) member = i;
+            else direct = i;
+        }
+        int32_t chosen = direct >= 0 ? direct : member;
+        if (chosen >= 0) keep[(size_t)chosen] = 1;
+        a = b;
     }
     std::vector<obj_entry> kept;
-    kept.reserve(objs.size());
+    kept.reserve(order.size());
     int32_t kept_max = 0;
     for (size_t i = 0; i < objs.size(); i++) {
-        const obj_entry& e = objs[i];
-        if (e.num < 0 || e.num > max_num) continue;
-        if (!e.in_objstm) {
-            if (stm[i] || direct[(size_t)e.num] != (int32_t)i) continue;
-        } else {
-            if (direct[(size_t)e.num] >= 0 || member[(size_t)e.num] != (int32_t)i) continue;
-        }
-        kept.push_back(e);
-        if (e.num > kept_max) kept_max = e.num;
+        if (!keep[i]) continue;
+        kept.push_back(objs[i]);
+        if (objs[i].num > kept_max) kept_max = objs[i].num;
     }
     objs.swap(kept);
+    std::vector<obj_entry>().swap(kept);
     dc->max_num = kept_max;
-    dc->index.assign((size_t)kept_max + 1, -1);
-    for (size_t i = 0; i < objs.size(); i++) dc->index[(size_t)objs[i].num] = (int32_t)i;
+    // A table by number while it costs at most a few entries per object
+    // (most files number their objects 1..n); sorted pairs otherwise.
+    if ((uint64_t)kept_max + 1 <= 4 * (uint64_t)objs.size() + 1024) {
+        dc->index.assign((size_t)kept_max + 1, -1);
+        for (size_t i = 0; i < objs.size(); i++) dc->index[(size_t)objs[i].num] = (int32_t)i;
+    } else {
+        dc->by_num.reserve(objs.size());
+        for (size_t i = 0; i < objs.size(); i++) dc->by_num.push_back({objs[i].num, (int32_t)i});
+        std::sort(dc->by_num.begin(), dc->by_num.end());
+    }
 }
 
 }  // namespace

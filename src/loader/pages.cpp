@@ -38,11 +38,13 @@ bool has_name(const uint8_t* d, int total, int start, int end, const char* name)
 
 struct tree_walk {
     doc* dc;
+    // By slot in dc->objs: whether a node was entered, and obj_type (-1 =
+    // not yet known).
     std::vector<uint8_t> visited;
-    std::vector<int8_t> types;  // obj_type by object number, -1 = not yet known
+    std::vector<int8_t> types;
 
     int type_of(const obj_entry& e) {
-        int8_t& t = types[(size_t)e.num];
+        int8_t& t = types[(size_t)doc_slot(dc, &e)];
         if (t < 0) t = (int8_t)obj_type(dc->data, dc->size, e);
         return t;
     }
@@ -129,7 +131,7 @@ struct tree_walk {
             size_t next;
         };
         std::vector<frame> stack;
-        visited[(size_t)root] = 1;
+        visited[(size_t)doc_slot(dc, e)] = 1;
         stack.push_back({{}, 0});
         kids_of(*e, &stack.back().kids);
         if (stack.back().kids.empty()) return 0;
@@ -146,8 +148,9 @@ struct tree_walk {
             if (kt == 1) {
                 dc->pages.push_back({kid});
             } else if (kt == 2) {
-                if (visited[(size_t)kid]) return -1;  // a cycle, or a node with two parents
-                visited[(size_t)kid] = 1;
+                uint8_t& seen = visited[(size_t)doc_slot(dc, k)];
+                if (seen) return -1;  // a cycle, or a node with two parents
+                seen = 1;
                 frame nf{{}, 0};
                 kids_of(*k, &nf.kids);
                 if (!nf.kids.empty()) stack.push_back(std::move(nf));
@@ -204,8 +207,7 @@ status load_pages(doc* dc, const char* path) {
         }
     }
     if (root <= 0) return status::ok;
-    tree_walk w{dc, std::vector<uint8_t>((size_t)dc->max_num + 1, 0),
-                std::vector<int8_t>((size_t)dc->max_num + 1, -1)};
+    tree_walk w{dc, std::vector<uint8_t>(dc->objs.size(), 0), std::vector<int8_t>(dc->objs.size(), -1)};
     int n = w.resolve(root);
     if (n < 0) {
         set_error("broken page tree in %s", path);

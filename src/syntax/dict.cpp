@@ -35,15 +35,15 @@ enum { UNKNOWN = -2 };
 // The recorded close of the construct opened at i (-1: it never closes),
 // or UNKNOWN, after which it is on the stack until its close is met.
 inline int known_close(dict_memo* m, int i) {
-    auto hit = m->close.find(i);
-    if (hit != m->close.end()) return hit->second;
+    int32_t hit = m->close.get(i);
+    if (hit != pos_map::ABSENT) return hit;
     m->open.push_back(i);
     return UNKNOWN;
 }
 
 // Records the close of the construct on top of the memo's stack.
 inline void close_top(dict_memo* m, int32_t at) {
-    m->close[m->open.back()] = at;
+    m->close.set(m->open.back(), at);
     m->open.pop_back();
 }
 
@@ -136,7 +136,7 @@ int scan_close(const uint8_t* d, int end, int pos, dict_memo* m) {
         }
     }
     if (Memo) {
-        for (int32_t q : m->open) m->close[q] = -1;
+        for (int32_t q : m->open) m->close.set(q, -1);
         m->open.clear();
     }
     return -1;
@@ -144,12 +144,89 @@ int scan_close(const uint8_t* d, int end, int pos, dict_memo* m) {
 
 }  // namespace
 
+void pos_map::reset(int32_t span) {
+    std::vector<int32_t>().swap(cells_);
+    count_ = 0;
+    bits_ = 0;
+    array_ = false;
+    span_ = span;
+}
+
+namespace {
+
+inline uint32_t slot_of(int32_t key, uint32_t bits) {
+    return ((uint32_t)key * 0x9E3779B1u) >> (32 - bits);
+}
+
+}  // namespace
+
+int32_t pos_map::get(int32_t key) const {
+    if (key < 0 || key >= span_) return ABSENT;
+    if (array_) return cells_[(size_t)key];
+    if (bits_ == 0) return ABSENT;
+    const uint32_t mask = (1u << bits_) - 1;
+    for (uint32_t s = slot_of(key, bits_);; s = (s + 1) & mask) {
+        int32_t k = cells_[2 * (size_t)s];
+        if (k == key) return cells_[2 * (size_t)s + 1];
+        if (k == -1) return ABSENT;
+    }
+}
+
+void pos_map::set(int32_t key, int32_t value) {
+    if (key < 0 || key >= span_) return;
+    if (!array_ && (count_ + 1) * 4 > ((size_t)3 << bits_)) grow();
+    if (array_) {
+        int32_t& v = cells_[(size_t)key];
+        if (v == ABSENT) count_++;
+        v = value;
+        return;
+    }
+    const uint32_t mask = (1u << bits_) - 1;
+    for (uint32_t s = slot_of(key, bits_);; s = (s + 1) & mask) {
+        int32_t& k = cells_[2 * (size_t)s];
+        if (k == key || k == -1) {
+            if (k == -1) count_++;
+            k = key;
+            cells_[2 * (size_t)s + 1] = value;
+            return;
+        }
+    }
+}
+
+// Doubles the table, or turns it into the array once the doubled table
+// (8 bytes a pair) would pass the array's 4 bytes per position.
+void pos_map::grow() {
+    uint32_t bits = bits_ == 0 ? 6 : bits_ + 1;
+    std::vector<int32_t> old;
+    old.swap(cells_);
+    const size_t pairs = old.size() / 2;
+    if (((uint64_t)1 << bits) * 2 >= (uint64_t)span_) {
+        cells_.assign((size_t)span_, ABSENT);
+        array_ = true;
+        for (size_t s = 0; s < pairs; s++)
+            if (old[2 * s] != -1) cells_[(size_t)old[2 * s]] = old[2 * s + 1];
+        return;
+    }
+    cells_.assign((size_t)2 << bits, -1);
+    bits_ = bits;
+    const uint32_t mask = (1u << bits) - 1;
+    for (size_t s = 0; s < pairs; s++) {
+        int32_t k = old[2 * s];
+        if (k == -1) continue;
+        uint32_t t = slot_of(k, bits);
+        while (cells_[2 * (size_t)t] != -1) t = (t + 1) & mask;
+        cells_[2 * (size_t)t] = k;
+        cells_[2 * (size_t)t + 1] = old[2 * s + 1];
+    }
+}
+
 int dict_close(const uint8_t* d, int end, int pos, unsigned flags, dict_memo* memo) {
     const bool comments = flags & DICT_COMMENTS;
     if (!memo)
         return comments ? scan_close<false, true>(d, end, pos, nullptr) : scan_close<false, false>(d, end, pos, nullptr);
     if (memo->d != d || memo->end != end || memo->flags != flags) {
         memo->clear();
+        memo->close.reset(end > 0 ? end : 0);
         memo->d = d;
         memo->end = end;
         memo->flags = flags;

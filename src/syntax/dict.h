@@ -10,11 +10,38 @@
 // last byte, or with a ')' that is the last byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace pdftext {
+
+// Values by byte position, for positions 0 .. span - 1: an open-addressing
+// table of (position, value) pairs, 8 bytes a pair and at most 3/4 full,
+// which turns into a plain array of one value per position once the table
+// would take more bytes than that array (4 per position).  So it holds at
+// most about 16 bytes per entry and never more than 4 bytes per position
+// (8 while it turns).
+struct pos_map {
+    static constexpr int32_t ABSENT = INT32_MIN;
+
+    // Empties the map for positions 0 .. span - 1.
+    void reset(int32_t span);
+    // The value at `key`, or ABSENT.
+    int32_t get(int32_t key) const;
+    // Sets the value at `key` (0 <= key < span; value != ABSENT).  Throws
+    // std::bad_alloc when memory runs out.
+    void set(int32_t key, int32_t value);
+    size_t size() const { return count_; }
+
+private:
+    std::vector<int32_t> cells_;  // table: key, value pairs (key -1 free); array: values
+    size_t count_ = 0;
+    uint32_t bits_ = 0;           // the table has 2^bits_ pairs
+    bool array_ = false;
+    int32_t span_ = 0;
+    void grow();
+};
 
 // Closing positions found by dict_close over one byte array, kept across
 // calls.  A scan that meets a "<<" or "(" whose close is known jumps over
@@ -22,23 +49,23 @@ namespace pdftext {
 // million "1 0 obj <<", none closed) read each byte a bounded number of
 // times instead of once per start.
 //
-// Cost: one hash entry (a node of about 40 bytes) for every "<<" a scan
-// opens at depth 0 or more and every "(" it opens, nested ones included,
-// kept until clear(); plus a stack of 4 bytes per construct still open,
-// as deep as the nesting.  Only useful when many scans share the bytes.
-// Entries hold for one byte array, end and flags; a call with others
-// empties the memo first.
+// Cost: an entry of `close` (see pos_map: at most 4 bytes per byte of the
+// array) for every "<<" a scan opens at depth 0 or more and every "(" it
+// opens, nested ones included, kept until clear(); plus a stack of 4 bytes
+// per construct still open, as deep as the nesting.  Only useful when many
+// scans share the bytes.  Entries hold for one byte array, end and flags;
+// a call with others empties the memo first.
 struct dict_memo {
     // "<<" at q -> index of its closing ">>"; "(" at q -> index after its
     // ")"; -1 when the bytes end first.
-    std::unordered_map<int32_t, int32_t> close;
+    pos_map close;
     std::vector<int32_t> open;  // where the constructs the scan is inside open
     const uint8_t* d = nullptr;
     int end = -1;
     unsigned flags = 0;
 
     void clear() {
-        close.clear();
+        close.reset(0);
         open.clear();
         d = nullptr;
         end = -1;

@@ -104,24 +104,26 @@ int node_parent(const byte_range& r) {
     return -1;
 }
 
-// The memo of node `num` (range r), read on first use.  Without memory
-// for the table the node is read afresh.
-node_memo memo_of(doc_context& c, int num, const byte_range& r) {
+// The memo of node `node` (range r), read on first use; the table has a
+// place per object of the document.  Without memory for the table the
+// node is read afresh.
+node_memo memo_of(doc_context& c, const obj_entry* node, const byte_range& r) {
     std::vector<node_memo>& m = c.nodes;
-    size_t slot = (size_t)num;
-    if (num >= 0 && num <= c.d.max_num && m.size() <= slot)
+    int32_t slot = doc_slot(&c.d, node);
+    if (slot >= 0 && m.size() <= (size_t)slot)
         no_throw([&] {
-            m.resize((size_t)c.d.max_num + 1);
+            m.resize(c.d.objs.size());
             return status::ok;
         });
-    if (slot < m.size() && m[slot].res_at != -2) return m[slot];
+    bool kept = slot >= 0 && (size_t)slot < m.size();
+    if (kept && m[(size_t)slot].res_at != -2) return m[(size_t)slot];
     node_memo n;
     n.res_at = resources_at(r);
     n.parent = node_parent(r);
     n.media_at = value_at(r, "MediaBox");
     n.crop_at = value_at(r, "CropBox");
     n.rotate_at = value_at(r, "Rotate");
-    if (slot < m.size()) m[slot] = n;
+    if (kept) m[(size_t)slot] = n;
     return n;
 }
 
@@ -132,7 +134,7 @@ void page_resources(doc_context& c, interp_state* st, const obj_entry* node, pag
     for (int steps = 0;;) {
         byte_range r = dict_range(d->data, d->size, *node);
         if (!r.ok()) break;
-        node_memo m = memo_of(c, node->num, r);
+        node_memo m = memo_of(c, node, r);
         g->take(d, r, m);
         byte_range rd;
         if (m.res_at >= 0 && dict_at(d, r, m.res_at, &rd) == dict_kind::dict)
@@ -228,7 +230,7 @@ status page_frame_of(doc_context& c, int index, page_frame* f) {
     for (int steps = 0;;) {
         byte_range r = dict_range(d->data, d->size, *node);
         if (!r.ok()) break;
-        node_memo m = memo_of(c, node->num, r);
+        node_memo m = memo_of(c, node, r);
         g.take(d, r, m);
         if (m.parent <= 0) break;
         node = doc_find(d, m.parent);

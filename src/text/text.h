@@ -42,7 +42,7 @@ struct doc_context {
 
     const doc& d;
     font_cache fonts;
-    std::vector<node_memo> nodes;  // by object number, sized on first use
+    std::vector<node_memo> nodes;  // by slot in d.objs, sized on first use
     // The page model, made for the first page that needs it and emptied
     // for each next one, so that its tables are allocated once.
     std::unique_ptr<class page_builder> model;
