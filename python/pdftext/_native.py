@@ -7,7 +7,7 @@ import os
 import sys
 import threading
 
-__all__ = ["PdfTextError", "EncryptedError", "Library", "load_library", "encode_path"]
+__all__ = ["PdfTextError", "EncryptedError", "TruncatedWarning", "Library", "load_library", "encode_path"]
 
 _ENV = "PDFTEXT_LIBRARY"
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,6 +43,11 @@ class PdfTextError(Exception):
 
 class EncryptedError(PdfTextError):
     """The PDF is encrypted, which the library does not support."""
+
+
+class TruncatedWarning(UserWarning):
+    """A limit, the work budget or a cap of the Document left text out: the
+    answer is short (a page's text cut or empty, a search that may miss)."""
 
 
 def encode_path(path):
@@ -113,6 +118,8 @@ class Library:
             "pdftext_doc_text_mode": (c_void_p, [c_void_p, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
             "pdftext_doc_search_mode": (
                 c_int, [c_void_p, c_char_p, c_int, ctypes.c_uint, ctypes.POINTER(ctypes.POINTER(c_int))]),
+            "pdftext_doc_last_status": (c_int, [c_void_p, ctypes.POINTER(c_int)]),
+            "pdftext_doc_set_limits": (c_int, [c_void_p, ctypes.c_ulonglong, ctypes.c_ulonglong]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

@@ -84,10 +84,10 @@ constexpr uint64_t PAGE_TEXT_FIRST = 4096;
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
-    work_budget own = work_budget::for_file(d->size);
+    work_budget own = work_budget::for_file(d->size).at_most(c.max_work);
     // Default-initialised: the glyph batch needs no zeroing.
     std::unique_ptr<interp_state> st(new (std::nothrow) interp_state);
-    if (!st) return empty_text(text);
+    if (!st) return status::no_memory;
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
@@ -95,6 +95,8 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     st->doc_data = d->data;
     st->doc_size = d->size;
     st->font_src = &c.fonts;
+    st->form_src = &c.forms;
+    if (c.max_memory && c.max_memory < st->content_cap) st->content_cap = c.max_memory;
     if (mode == text_mode::clean) {
         st->sink = &clean;
         st->clean = &clean;
@@ -112,22 +114,29 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     if (page) {
         page_resources(c, st.get(), page);
         buf block;
-        status s = get_page_content(d, *page, &block, st->work);
+        status s = get_page_content(d, *page, &block, st->work, st->content_cap);
         if (s == status::no_memory) return s;
         if (s == status::ok) {
             st->held = block.len;
             interp_content_full(st.get(), block.data, (int)block.len);
         }
         if (mode != text_mode::raw) page_annotations(st.get(), *page);
-        if (st->outcome != status::ok) return st->outcome;
+        if (st->outcome == status::no_memory) return st->outcome;
     }
     st->sink->finish();
     if (clean.outcome() == status::no_memory) return status::no_memory;
+    bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused;
+    // A text over the caller's memory cap is not kept.
+    if (c.max_memory && out.len > c.max_memory) {
+        out.reset();
+        cut = true;
+    }
+    const status done = cut ? status::cut_short : status::ok;
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
     st->work->charge(out.len);
-    if (!out.data) return empty_text(text);
+    if (!out.data) return empty_text(text) == status::ok ? done : status::no_memory;
     // The text block is handed over, trimmed to its length and the NUL,
     // rather than copied: a page's text may be 1 GiB.
     if (uint8_t* p = (uint8_t*)realloc(out.data, (size_t)out.len + 1)) {
@@ -138,7 +147,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     }
     out.data[out.len] = 0;
     *text = std::move(out);
-    return status::ok;
+    return done;
 }
 
 }  // namespace pdftext

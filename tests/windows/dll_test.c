@@ -61,7 +61,7 @@
     X(pdftext_extract_all) X(pdftext_to_file) X(pdftext_search) X(pdftext_version) X(pdftext_open)             \
     X(pdftext_open_memory) X(pdftext_close) X(pdftext_doc_page_count) X(pdftext_doc_page_text)                 \
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
-    X(pdftext_doc_search_mode) X(pdftext_free)
+    X(pdftext_doc_search_mode) X(pdftext_doc_last_status) X(pdftext_doc_set_limits) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -509,6 +509,17 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
     record_block(k, text, text ? len : 0);
     record_error(k);
     api.pdftext_free(text);
+    snprintf(k, sizeof k, "%s %s clean text status", path, how);
+    record_int(k, api.pdftext_doc_last_status(doc, &i) * 1000000 + i);
+    /* One unit of work: every page cut, the first one named. */
+    api.pdftext_doc_set_limits(doc, 0, 1);
+    text = api.pdftext_doc_text_mode(doc, PDFTEXT_MODE_CLEAN, 0, &len);
+    snprintf(k, sizeof k, "%s %s capped text", path, how);
+    record_block(k, text, text ? len : 0);
+    api.pdftext_free(text);
+    snprintf(k, sizeof k, "%s %s capped status", path, how);
+    record_int(k, api.pdftext_doc_last_status(doc, &i) * 1000000 + i);
+    api.pdftext_doc_set_limits(doc, 0, 0);
     text = api.pdftext_doc_page_text_mode(doc, 1, 7, 0, &len);
     snprintf(k, sizeof k, "%s %s mode 7", path, how);
     record_text(k, text);
