@@ -108,6 +108,8 @@ TEST(Cli, SingleFile) {
         {"--max-work 1 -p 2 " + f, 0, "", "pdftext: warning: " + f + ": a limit cut the text of page 2\n",
          "a page of its own"},
         {"-q --max-work 1 -p 2 " + f, 0, "", "", "-q keeps quiet"},
+        {"--max-work 1 --search TWO " + f, 0, "{\"found\":false,\"pages\":[],\"count\":0}\n",
+         "pdftext: warning: " + f + ": a limit cut the text, first of page 1\n", "a search that read no page"},
         {"--max-memory 0 " + f, 99, "", "pdftext: a cap must be a positive integer\n", "a cap of 0"},
     };
     for (auto& c : cases) {

@@ -446,11 +446,25 @@ int print_page_count(const options& o, const std::string& path) {
     return EXIT_OK;
 }
 
-// --search: prints the pages of `path` holding the phrase, as JSON.
+// --search: prints the pages of `path` holding the phrase, as JSON, as
+// pdftext_search gives it (raw text) but without a limit on the pages.
 int print_search(const options& o, const std::string& path) {
-    const char* json = pdftext_search(path.c_str(), o.phrase);
-    if (*pdftext_last_error()) return library_failure(o, "search failed");
-    if (fputs(json, stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
+    pdftext_doc* doc = pdftext_open(path.c_str());
+    if (!doc) return library_failure(o, "search failed");
+    if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
+    int* pages = nullptr;
+    int n = pdftext_doc_search(doc, o.phrase, &pages);
+    if (n < 0) {
+        pdftext_close(doc);
+        return library_failure(o, "search failed");
+    }
+    warn_if_cut(o, doc, path.c_str(), true);
+    pdftext_close(doc);
+    std::string json = std::string("{\"found\":") + (n ? "true" : "false") + ",\"pages\":[";
+    for (int i = 0; i < n; i++) json += (i ? "," : "") + std::to_string(pages[i]);
+    json += "],\"count\":" + std::to_string(n) + "}\n";
+    pdftext_free(pages);
+    if (fputs(json.c_str(), stdout) < 0 || fflush(stdout) != 0) {
         message(o, "write error on standard output");
         return EXIT_WRITE;
     }

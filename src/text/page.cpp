@@ -125,7 +125,10 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     }
     st->sink->finish();
     if (clean.outcome() == status::no_memory) return status::no_memory;
-    bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused;
+    // Appends that would pass TEXT_LIMIT are dropped, and none is longer
+    // than 8 bytes: a text that close to the limit may have lost some.
+    bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused ||
+               out.len > TEXT_LIMIT - 8;
     // A text over the caller's memory cap is not kept.
     if (c.max_memory && out.len > c.max_memory) {
         out.reset();
