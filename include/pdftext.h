@@ -219,6 +219,37 @@ PDFTEXT_API pdftext_word *pdftext_doc_page_words(pdftext_doc *doc, int page, uns
 /* The size of page `page` (1-based) as displayed, in points: its crop box
  * turned by its /Rotate.  1, or 0 on failure. */
 PDFTEXT_API int pdftext_doc_page_size(pdftext_doc *doc, int page, double *width, double *height);
+/* ---- Completeness and caps -------------------------------------------- */
+
+/* How the last call on the handle that reads pages (the _text, _search
+ * and _mode calls) ended: */
+#define PDFTEXT_COMPLETE 0  /* the whole answer */
+#define PDFTEXT_CUT 1       /* an answer, but a limit, the work budget or a cap
+                               of pdftext_doc_set_limits left text of some page
+                               out: that page's text is short or empty, and a
+                               search may miss it */
+#define PDFTEXT_NO_MEMORY 2 /* failed: memory ran out ("out of memory") */
+#define PDFTEXT_FAILED 3    /* failed otherwise (see pdftext_last_error) */
+
+/* The state of the last such call on `doc`, and in *page (when not null)
+ * the first page (1-based) it cut, 0 when none.  PDFTEXT_FAILED for a
+ * null handle. */
+PDFTEXT_API int pdftext_doc_last_status(pdftext_doc *doc, int *page);
+
+/* Caps every later call on `doc` (0: the library's own bound, the
+ * default).  max_work: units of work one call may spend, a unit being
+ * about one byte decoded, scanned, read again or written; by default a
+ * page may spend 4 GiB + 16 bytes per byte of the file and a call that
+ * reads many pages that and 256 KiB per page more (the README has the
+ * formulas).  max_memory: bytes of decoded content a page and its forms
+ * hold at once, of one page's text, and of the joined text of
+ * pdftext_doc_text (by default 1 GiB, 1 GiB and 2 GiB - 1); the file, the
+ * fonts and the forms the handle keeps are not counted.  What a cap stops
+ * comes out as text cut, not as a failure: the call returns what was made
+ * and pdftext_doc_last_status says PDFTEXT_CUT.  Returns 1, or 0 for a
+ * null handle. */
+PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_memory,
+                                       unsigned long long max_work);
 
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */

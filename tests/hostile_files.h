@@ -434,6 +434,48 @@ inline std::string kids_digit_run(uint64_t n) {
     return finish(b);
 }
 
+// A logo: `n` bytes of filled paths (q, a colour, curves and lines with
+// varied coordinates, Q), which compress about as real vector art does.
+// It shows no text.
+inline std::string logo_paths(uint64_t n) {
+    std::string s = "q 0.1 0.2 0.6 rg\n";
+    s.reserve((size_t)n + 64);
+    uint32_t x = 12345;
+    auto coord = [&]() {
+        x = x * 1103515245u + 12345u;
+        return std::to_string((x >> 16) % 400) + " ";
+    };
+    while (s.size() + 80 < n) {
+        s += coord() + coord() + "m ";
+        for (int i = 0; i < 3; i++) s += coord() + coord() + coord() + coord() + coord() + coord() + "c ";
+        s += coord() + coord() + "l h f\n";
+    }
+    return s + "Q\n";
+}
+
+// `pages` pages that each show their number and draw one shared form
+// XObject, the `form` content (raw, compressed here); the font and the
+// form come from the page-tree root's resources.  "Page N of P" is on
+// each page.
+inline std::string shared_form_pages(int pages, const std::string& form) {
+    testpdf::builder b;
+    std::string kids;
+    kids.reserve((size_t)pages * 12);
+    for (int i = 0; i < pages; i++) kids += std::to_string(10 + 2 * i) + " 0 R ";
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> /XObject << /Logo 6 0 R >> >> /Kids [" + kids +
+                 "] /Count " + std::to_string(pages) + " >>");
+    b.obj(5, FONT);
+    b.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 600 600] /Filter /FlateDecode", deflate_text(form));
+    for (int i = 0; i < pages; i++) {
+        b.obj(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /Contents " +
+                              std::to_string(11 + 2 * i) + " 0 R >>");
+        b.stream(11 + 2 * i, "", "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + " of " +
+                                     std::to_string(pages) + ") Tj ET q 0.2 0 0 0.1 400 700 cm /Logo Do Q");
+    }
+    return finish(b);
+}
+
 // The hostile cases at the sizes the tests and the peak-memory measurement
 // use, by name.
 struct named_case {
@@ -474,6 +516,7 @@ inline std::vector<named_case> all_cases() {
         {"high_object_numbers", [] { return high_numbers(8388600); }},
         {"kids_digit_run_200k", [] { return kids_digit_run(200000); }},
         {"parts_4_of_240MiB", [] { return parts_near_limit(4, 240 * MiB); }},
+        {"shared_logo_5000_pages", [] { return shared_form_pages(5000, logo_paths(MiB)); }},
     };
 }
 

@@ -26,10 +26,13 @@ struct loaded {
         memcpy(data, bytes.data(), bytes.size());
         if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != status::ok) ADD_FAILURE() << "load failed";
     }
+    // The page's text, with " (cut)" after it when the call says a limit
+    // cut it.
     std::string page(int index, work_budget* w = nullptr) {
         buf t;
-        if (extract_page(ctx, index, &t, w) != status::ok) return "<null>";
-        return std::string((const char*)t.data, t.len);
+        status s = extract_page(ctx, index, &t, w);
+        if (s != status::ok && s != status::cut_short) return "<null>";
+        return std::string((const char*)t.data, t.len) + (s == status::cut_short ? " (cut)" : "");
     }
 };
 
@@ -80,10 +83,10 @@ TEST(WorkBudget, PagesOfOneCallShareIt) {
         const char* texts[3];
         const char* why;
     } rows[] = {
-        {0, {"", "", ""}, "a spent budget reads no resources and no content"},
-        {one, {"XY", "", ""}, "the first page spends it all"},
-        {one + 1, {"XY", "", ""}, "the second page spends the rest on its resources, and reads no content"},
-        {one + next, {"XY", "XY", ""}, "two pages fit; the third finds nothing left"},
+        {0, {" (cut)", " (cut)", " (cut)"}, "a spent budget reads no resources and no content"},
+        {one, {"XY", " (cut)", " (cut)"}, "the first page spends it all"},
+        {one + 1, {"XY", " (cut)", " (cut)"}, "the second page spends the rest on its resources, and reads no content"},
+        {one + next, {"XY", "XY", " (cut)"}, "two pages fit; the third finds nothing left"},
         {UINT64_MAX, {"XY", "XY", "XY"}, "a budget no page reaches"},
     };
     for (const row& r : rows) {

@@ -107,6 +107,15 @@ TEST(Cli, SingleFile) {
         {"-x " + f, 99, "", "", "unknown option (usage follows)"},
         {"", 99, "", "", "no file"},
         {"-o out.pdf " + f, 99, "", "", "OUT ending in .pdf is refused"},
+        // Caps cut text: a warning naming the page, and success.
+        {"--max-work 1 " + f, 0, "\f\f", "pdftext: warning: " + f + ": a limit cut the text, first of page 1\n",
+         "one unit of work reads no page"},
+        {"--max-work 1 -p 2 " + f, 0, "", "pdftext: warning: " + f + ": a limit cut the text of page 2\n",
+         "a page of its own"},
+        {"-q --max-work 1 -p 2 " + f, 0, "", "", "-q keeps quiet"},
+        {"--max-work 1 --search TWO " + f, 0, "{\"found\":false,\"pages\":[],\"count\":0}\n",
+         "pdftext: warning: " + f + ": a limit cut the text, first of page 1\n", "a search that read no page"},
+        {"--max-memory 0 " + f, 99, "", "pdftext: a cap must be a positive integer\n", "a cap of 0"},
     };
     for (auto& c : cases) {
         run_result r = run(c.args, d.path);
@@ -114,7 +123,7 @@ TEST(Cli, SingleFile) {
         EXPECT_EQ(r.out, c.out) << c.why;
         // A usage error is followed by the usage text.
         if (c.code == 0) {
-            EXPECT_EQ(r.err, "") << c.why;
+            EXPECT_EQ(r.err, c.err) << c.why;
         } else {
             EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.why;
         }

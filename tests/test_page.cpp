@@ -62,7 +62,8 @@ std::string page_text(const std::string& bytes, int index = 0) {
     if (doc_load_bytes(data, (int32_t)bytes.size(), "test.pdf", &d) != status::ok) return "<load failed>";
     doc_context c(d);
     buf t;
-    if (extract_page(c, index, &t) != status::ok) return "<null>";
+    status s = extract_page(c, index, &t);
+    if (s != status::ok && s != status::cut_short) return "<null>";
     return std::string((const char*)t.data, t.len);
 }
 

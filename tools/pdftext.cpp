@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,16 @@ const char USAGE[] =
     "  -d DIR                  write each text into the folder DIR\n"
     "  -j N                    work on N files at once (default 1)\n"
     "  -q                      print no messages\n"
+    "  --max-memory BYTES      cap the content held and the text made per call\n"
+    "  --max-work UNITS        cap the work per call (about a byte decoded each)\n"
     "  --count                 print the number of pages\n"
     "  --search PHRASE         print the pages holding PHRASE as JSON\n"
     "                          (white space and ASCII case are ignored)\n"
     "  -v, --version           print the version\n"
     "  -h, --help              show this help\n"
+    "\n"
+    "Text that a limit or a cap leaves out is reported on standard error,\n"
+    "naming the page, and does not change the exit code.\n"
     "\n"
     "exit codes: 0 success, 1 cannot open a PDF (also a missing or wrong\n"
     "password), 2 cannot write an output, 99 other error\n";
@@ -92,6 +98,7 @@ struct options {
     const char* password = nullptr;  // -opw, else -upw
     const char* owner_password = nullptr;
     int words = WORDS_NONE;  // -bbox or -tsv: words with their boxes instead of text
+    unsigned long long max_memory = 0, max_work = 0;  // 0: the library's bounds
 };
 
 std::mutex g_stderr;
@@ -207,15 +214,25 @@ int open_output(const options& o, const char* out, writer* w) {
     return EXIT_OK;
 }
 
+// Warns when a limit or a cap cut the text of the last call on `doc`,
+// naming the page (the first one, after a call for all pages).
+void warn_if_cut(const options& o, pdftext_doc* doc, const char* path, bool all_pages) {
+    int page = 0;
+    if (pdftext_doc_last_status(doc, &page) == PDFTEXT_CUT)
+        message(o, std::string("warning: ") + path + ": a limit cut the text" + (all_pages ? ", first of page " : " of page ") +
+                       std::to_string(page));
+}
+
 // Writes the whole document in one call, so that the library's bound on
 // the work of one call holds for the whole run: pages that share a huge
 // stream would cost that bound once per page otherwise.  Page texts never
 // hold form feeds, so without page breaks the joined text loses exactly
 // its separators.  *pages gets the document's `n` pages on success.
-int write_document(const options& o, pdftext_doc* doc, long n, writer* w, long* pages) {
+int write_document(const options& o, pdftext_doc* doc, const char* path, long n, writer* w, long* pages) {
     size_t len = 0;
     char* t = pdftext_doc_text_mode(doc, o.mode, 0, &len);
     if (!t) return library_failure(o, "cannot extract the text");
+    warn_if_cut(o, doc, path, true);
     if (!o.page_breaks) len = (size_t)(std::remove(t, t + len, '\f') - t);
     w->put(t, len);
     pdftext_free(t);
@@ -226,12 +243,14 @@ int write_document(const options& o, pdftext_doc* doc, long n, writer* w, long* 
 // Writes pages first..last one at a time, a form feed after every page but
 // the last (in raw text only once something has been written).  *pages counts the pages
 // written, also when a later page fails.
-int write_pages(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
+int write_pages(const options& o, pdftext_doc* doc, const char* path, long first, long last, writer* w,
+                long* pages) {
     size_t written = 0;
     for (long p = first; p <= last; p++) {
         size_t len = 0;
         char* t = pdftext_doc_page_text_mode(doc, (int)p, o.mode, 0, &len);
         if (!t) return library_failure(o, "cannot extract the text");
+        warn_if_cut(o, doc, path, false);
         w->put(t, len);
         pdftext_free(t);
         written += len;
@@ -392,13 +411,14 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     if (!doc) return library_failure(o, "cannot open the document");
     page_span span;
     writer w;
+    if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
     int rc = choose_pages(o, doc, &span);
     if (rc == EXIT_OK) rc = open_output(o, out, &w);
     if (rc == EXIT_OK && o.words)
         rc = write_words(o, doc, span.first, span.last, &w, pages);
     else if (rc == EXIT_OK)
-        rc = span.whole ? write_document(o, doc, span.last, &w, pages)
-                        : write_pages(o, doc, span.first, span.last, &w, pages);
+        rc = span.whole ? write_document(o, doc, path, span.last, &w, pages)
+                        : write_pages(o, doc, path, span.first, span.last, &w, pages);
     pdftext_close(doc);
     if (w.f) rc = close_output(o, &w, out, rc);  // only once the output is open
     return rc;
@@ -518,6 +538,12 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
         } else if (!strcmp(a, "-d")) {
             if (!value()) return usage_error(*o, "an option needs a value");
             o->dir = v;
+        } else if (!strcmp(a, "--max-memory") || !strcmp(a, "--max-work")) {
+            if (!value()) return usage_error(*o, "an option needs a value");
+            char* end = nullptr;
+            unsigned long long n = strtoull(v, &end, 10);
+            if (!isdigit((unsigned char)*v) || *end || n == 0) return usage_error(*o, "a cap must be a positive integer");
+            (a[6] == 'm' ? o->max_memory : o->max_work) = n;
         } else if (!strcmp(a, "--search")) {
             if (!value()) return usage_error(*o, "an option needs a value");
             o->phrase = v;
@@ -578,18 +604,25 @@ int print_page_count(const options& o, const std::string& path) {
     return EXIT_OK;
 }
 
-// --search: prints the pages of `path` holding the phrase, as JSON.
+// --search: prints the pages of `path` holding the phrase, as JSON, as
+// pdftext_search gives it (raw text) but without a limit on the pages.
 int print_search(const options& o, const std::string& path) {
     pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
+    if (!doc) return library_failure(o, "search failed");
+    if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
     int* pages = nullptr;
-    int n = doc ? pdftext_doc_search(doc, o.phrase, &pages) : -1;
+    int n = pdftext_doc_search(doc, o.phrase, &pages);
+    if (n < 0) {
+        pdftext_close(doc);
+        return library_failure(o, "search failed");
+    }
+    warn_if_cut(o, doc, path.c_str(), true);
     pdftext_close(doc);
-    if (n < 0) return library_failure(o, "search failed");
-    std::string json = std::string("{\"found\":") + (n > 0 ? "true" : "false") + ",\"pages\":[";
+    std::string json = std::string("{\"found\":") + (n ? "true" : "false") + ",\"pages\":[";
     for (int i = 0; i < n; i++) json += (i ? "," : "") + std::to_string(pages[i]);
-    json += "],\"count\":" + std::to_string(n) + "}";
+    json += "],\"count\":" + std::to_string(n) + "}\n";
     pdftext_free(pages);
-    if (fputs(json.c_str(), stdout) < 0 || fputs("\n", stdout) < 0 || fflush(stdout) != 0) {
+    if (fputs(json.c_str(), stdout) < 0 || fflush(stdout) != 0) {
         message(o, "write error on standard output");
         return EXIT_WRITE;
     }

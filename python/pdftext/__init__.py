@@ -13,14 +13,16 @@ import ctypes
 import operator
 import os
 import threading
+import warnings
 
-from ._native import EncryptedError, Library, PdfTextError, encode_path, load_library
+from ._native import EncryptedError, Library, PdfTextError, TruncatedWarning, encode_path, load_library
 
 __all__ = [
     "Document",
     "Page",
     "PdfTextError",
     "EncryptedError",
+    "TruncatedWarning",
     "Library",
     "load_library",
     "version",
@@ -61,6 +63,19 @@ def _phrase_bytes(phrase):
 # Text modes by name, and the library's numbers for them.
 MODES = {"raw": 0, "clean": 1, "layout": 2, "reading": 3}
 
+# pdftext_doc_last_status: the answer was cut by a limit or a cap.
+_CUT = 1
+_ULLONG_MAX = 2**64 - 1
+
+
+def _cap(value, name):
+    if value is None:
+        return 0
+    value = operator.index(value)
+    if value < 1 or value > _ULLONG_MAX:
+        raise ValueError("%s must be a positive number of bytes or units, or None" % name)
+    return value
+
 
 def _mode_number(mode):
     try:
@@ -91,14 +106,21 @@ class Document:
     missing or wrong.  `is_encrypted` and `permissions` tell what the file
     said; the permissions are not enforced.
 
+    `max_memory` (bytes) and `max_work` (units of about one byte decoded or
+    written) cap each later call; None keeps the library's own bounds (see
+    set_limits).  When a limit or a cap leaves text out, the call returns
+    what was made and warns with TruncatedWarning naming the first page
+    cut; failures, out of memory among them, raise PdfTextError.
+
     Methods take a lock: one thread at a time uses the handle, and the
     document may be shared between threads.  close() (or leaving the
     `with` block) releases it; later calls raise ValueError.
     """
 
-    def __init__(self, source, *, mode="clean", password=None, library=None):
+    def __init__(self, source, *, mode="clean", password=None, library=None, max_memory=None, max_work=None):
         self._mode = _mode_number(mode)
         self.mode = mode
+        caps = (_cap(max_memory, "max_memory"), _cap(max_work, "max_work"))
         self._lib = load_library(library)
         self._lock = threading.Lock()
         self._handle = None
@@ -118,6 +140,28 @@ class Document:
         revision = self._lib.doc_encryption(handle, ctypes.byref(perms))
         self.is_encrypted = revision > 0
         self.permissions = perms.value if revision > 0 else None
+        if caps != (0, 0):
+            self._lib.doc_set_limits(handle, *caps)
+
+    def set_limits(self, max_memory=None, max_work=None):
+        """Caps every later call: `max_memory` bytes of decoded content held
+        at once, of a page's text and of the joined text; `max_work` units
+        of work per call (about one byte decoded, scanned or written).
+        None is the library's own bound.  Hitting a cap cuts text (with a
+        TruncatedWarning), it does not fail."""
+        caps = (_cap(max_memory, "max_memory"), _cap(max_work, "max_work"))
+        with self._lock:
+            self._lib.doc_set_limits(self._live(), *caps)
+
+    def _warn_if_cut(self, handle, what):
+        # Called under the lock, right after a call that succeeded.
+        page = ctypes.c_int()
+        if self._lib.doc_last_status(handle, ctypes.byref(page)) == _CUT:
+            warnings.warn(
+                "%s of %s is incomplete: a limit cut the text of page %d" % (what, self.name, page.value),
+                TruncatedWarning,
+                stacklevel=3,
+            )
 
     # -- life time
 
@@ -190,7 +234,9 @@ class Document:
             ptr = self._lib.doc_page_text_mode(handle, number, m, 0, ctypes.byref(length))
             if not ptr:
                 raise self._lib.error()
-            return _decode(self._lib.take_block(ptr, length.value))
+            text = _decode(self._lib.take_block(ptr, length.value))
+            self._warn_if_cut(handle, "page %d" % number)
+            return text
 
     def load_page(self, number):
         """Page `number` (counted from 1) as a Page object."""
@@ -238,11 +284,14 @@ class Document:
         """Text of all pages separated by form feeds."""
         m = self._mode_of(mode)
         with self._lock:
+            handle = self._live()
             length = ctypes.c_size_t()
-            ptr = self._lib.doc_text_mode(self._live(), m, 0, ctypes.byref(length))
+            ptr = self._lib.doc_text_mode(handle, m, 0, ctypes.byref(length))
             if not ptr:
                 raise self._lib.error()
-            return _decode(self._lib.take_block(ptr, length.value))
+            text = _decode(self._lib.take_block(ptr, length.value))
+            self._warn_if_cut(handle, "the text")
+            return text
 
     def search(self, phrase, mode=None):
         """Ascending page numbers of the pages holding `phrase` (white space
@@ -251,10 +300,12 @@ class Document:
         phrase = _phrase_bytes(phrase)
         m = self._mode_of(mode)
         with self._lock:
+            handle = self._live()
             pages = ctypes.POINTER(ctypes.c_int)()
-            n = self._lib.doc_search_mode(self._live(), phrase, m, 0, ctypes.byref(pages))
+            n = self._lib.doc_search_mode(handle, phrase, m, 0, ctypes.byref(pages))
             if n < 0:
                 raise self._lib.error()
+            self._warn_if_cut(handle, "the search")
             if not pages:
                 return []
             try:

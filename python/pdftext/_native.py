@@ -7,7 +7,7 @@ import os
 import sys
 import threading
 
-__all__ = ["PdfTextError", "EncryptedError", "Library", "load_library", "encode_path"]
+__all__ = ["PdfTextError", "EncryptedError", "TruncatedWarning", "Library", "load_library", "encode_path"]
 
 _ENV = "PDFTEXT_LIBRARY"
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,6 +48,11 @@ class EncryptedError(PdfTextError):
     """The PDF is encrypted and cannot be read: a password is needed or the
     one given is wrong, its security handler is not supported, or a
     one-call function (which refuses every encrypted file) was used."""
+
+
+class TruncatedWarning(UserWarning):
+    """A limit, the work budget or a cap of the Document left text out: the
+    answer is short (a page's text cut or empty, a search that may miss)."""
 
 
 def encode_path(path):
@@ -137,6 +142,8 @@ class Library:
                 ctypes.POINTER(Word), [c_void_p, c_int, ctypes.c_uint, ctypes.POINTER(c_size_t)]),
             "pdftext_doc_page_size": (
                 c_int, [c_void_p, c_int, ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_double)]),
+            "pdftext_doc_last_status": (c_int, [c_void_p, ctypes.POINTER(c_int)]),
+            "pdftext_doc_set_limits": (c_int, [c_void_p, ctypes.c_ulonglong, ctypes.c_ulonglong]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

@@ -238,3 +238,40 @@ def test_encrypted_documents_open(name, password):
         assert doc.page_count() >= 1 and doc.page(1).strip()
     with pdftext.Document(data("latex_article.pdf")) as plain:
         assert not plain.is_encrypted and plain.permissions is None
+
+
+@pytest.mark.parametrize(
+    "caps,call,cut,reason",
+    [
+        ({}, lambda d: d.text(), None, "no cap: the whole text, no warning"),
+        ({"max_work": 1}, lambda d: d.text(), 1, "one unit of work reads no page"),
+        ({"max_work": 1}, lambda d: d.page(3), 3, "a page call names its own page"),
+        ({"max_work": 1}, lambda d: d.search("the"), 1, "a search that read nothing says so"),
+        ({"max_memory": 1}, lambda d: d.page(2), 2, "no content fits in one byte"),
+    ],
+)
+def test_caps_cut_text_with_a_warning(caps, call, cut, reason):
+    import warnings
+
+    with pdftext.Document(ARTICLE, mode="raw", **caps) as doc:
+        with warnings.catch_warnings(record=True) as seen:
+            warnings.simplefilter("always")
+            call(doc)
+        cuts = [w for w in seen if issubclass(w.category, pdftext.TruncatedWarning)]
+        if cut is None:
+            assert cuts == [], reason
+        else:
+            assert len(cuts) == 1, reason
+            assert "page %d" % cut in str(cuts[0].message), reason
+        # Lifted caps give the whole text again.
+        doc.set_limits()
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", pdftext.TruncatedWarning)
+            assert doc.text() == pdftext.extract_all(ARTICLE)
+
+
+def test_caps_are_checked():
+    with pytest.raises(ValueError):
+        pdftext.Document(ARTICLE, max_work=0)
+    with pytest.raises(TypeError):
+        pdftext.Document(ARTICLE, max_memory=1.5)

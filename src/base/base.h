@@ -46,20 +46,51 @@ status no_throw(F body) noexcept {
 
 // --- the work of one call ---------------------------------------------------------
 
-// Bytes of work a call may spend: what stream decoders write (retries and
-// failed attempts included), resource dictionaries scanned and page text
-// made (the limits header says why).  Once spent, no more streams are
-// decoded and no more resources read, so later pages come out empty.
+// Bytes of work a page or a call may spend: what stream decoders write
+// (retries and failed attempts included), resource dictionaries scanned,
+// forms run and read again from the document's cache, and page text made
+// (the limits header says why).  Once spent, no more streams are decoded
+// and no more resources read: the rest of the page comes out empty, and
+// `refused` tells that something was left out.
 struct work_budget {
     uint64_t spent = 0;
     uint64_t limit;
+    mutable bool refused = false;  // a step found the budget spent and left its work undone
     explicit work_budget(uint64_t l) : limit(l) {}
-    // The budget of one call on a file of `size` bytes.
+    // The budget of one page of a file of `size` bytes.
     static work_budget for_file(int64_t size) {
         return work_budget(WORK_BASE + WORK_PER_FILE_BYTE * (uint64_t)(size > 0 ? size : 0));
     }
-    bool left() const { return spent < limit; }
-    void charge(uint64_t n) { spent += n; }
+    // The cap of one call that reads `pages` pages of a file of `size`
+    // bytes: a page's budget, and WORK_PER_PAGE for each page but counting
+    // at most one page per PAGE_MIN_BYTES of the file.
+    static work_budget for_call(int64_t size, uint64_t pages) {
+        const uint64_t s = (uint64_t)(size > 0 ? size : 0);
+        const uint64_t counted = pages < s / PAGE_MIN_BYTES ? pages : s / PAGE_MIN_BYTES;
+        return work_budget(for_file(size).limit + WORK_PER_PAGE * counted);
+    }
+    // At most `cap` (0: no cap of the caller's).
+    work_budget& at_most(uint64_t cap) {
+        if (cap && cap < limit) limit = cap;
+        return *this;
+    }
+    // The budget of the next page of a call: `page`, within what is left.
+    work_budget next_page(work_budget page) const {
+        const uint64_t rest = spent < limit ? limit - spent : 0;
+        if (page.limit > rest) page.limit = rest;
+        return page;
+    }
+    // Takes over what a page spent and whether it was cut.
+    void add(const work_budget& page) {
+        spent += page.spent;
+        refused |= page.refused;
+    }
+    bool left() const {
+        if (spent < limit) return true;
+        refused = true;
+        return false;
+    }
+    void charge(uint64_t n) { spent = n < UINT64_MAX - spent ? spent + n : UINT64_MAX; }
 };
 
 // --- the thread's message ----------------------------------------------------

@@ -47,15 +47,24 @@ constexpr int FILTER_NAMES_ROOM = 224;
 
 // --- the work of one call -------------------------------------------------------
 
-// The work one export call may spend on a document: bytes written by the
-// stream decoders (retries and failed attempts included), bytes of
-// resource dictionaries scanned, and bytes of page text made.  Pages that
-// share a decompression bomb, a huge dictionary or a text bomb would
+// The work one page may spend: bytes written by the stream decoders
+// (retries and failed attempts included), bytes of resource dictionaries
+// scanned, forms run and read again, and bytes of page text made.  Pages
+// that share a decompression bomb, a huge dictionary or a text bomb would
 // otherwise cost their count times its size.  4 GiB is twice what one
 // page's content may cost; 16 bytes per byte of the file leaves real
 // documents, which spend a small fraction, untouched.
 constexpr uint64_t WORK_BASE = uint64_t(4) << 30;
 constexpr uint64_t WORK_PER_FILE_BYTE = 16;
+// A call that reads many pages may spend a page's budget and 256 KiB more
+// for each page, so that a long document is never cut: a real page costs
+// a few KiB of content and text and a few forms (FORM_RUN_COST each).
+// Pages are counted at most one per 256 bytes of the file (a real page
+// takes more: its object, its content stream and their cross-reference
+// entries), so a page tree listing one page a million times cannot raise
+// the cap: a call spends at most 4 GiB + 1040 bytes per byte of the file.
+constexpr uint64_t WORK_PER_PAGE = uint64_t(256) << 10;
+constexpr uint64_t PAGE_MIN_BYTES = 256;
 
 // --- page content ----------------------------------------------------------------
 
@@ -87,11 +96,11 @@ constexpr int INTERP_LEVELS = MAX_FORM_DEPTH + 2;
 // Graphics states q saves: real content nests a few dozen; deeper levels
 // are counted, so that Q pairs up, but not saved.
 constexpr size_t Q_SAVED_LIMIT = size_t(1) << 16;
-// Work a form's run costs, besides its decoding: a form runs each time it
-// is drawn, and this bounds forms drawing each other many times over to
-// 16384 runs in the smallest budget, while a document drawing a logo or a
-// stamp on each of its pages stays far inside it.
-constexpr uint64_t FORM_RUN_COST = uint64_t(256) << 10;
+// Work a form's run costs, besides its decoding or reading: a form runs
+// each time it is drawn, and this bounds forms drawing each other many
+// times over to 65536 runs in a page's smallest budget, while pages that
+// each draw a logo, a header and a footer stay inside WORK_PER_PAGE.
+constexpr uint64_t FORM_RUN_COST = uint64_t(64) << 10;
 // Entries of a page's /Annots read for text (not in raw text): real pages
 // have a few hundred; each appearance also costs FORM_RUN_COST.
 constexpr int MAX_ANNOTS = 65536;
@@ -128,5 +137,9 @@ constexpr int64_t RANGE_BUDGET = int64_t(16) * 65536;
 // Bytes of font tables one document caches; past it fonts are parsed per
 // page, so very many large ToUnicode maps cost no more than a page holds.
 constexpr uint64_t FONT_CACHE_LIMIT = uint64_t(256) << 20;
+// Bytes of decoded form content one document caches (a form that shows no
+// text and leaves the state as it found it is kept without its bytes);
+// past it forms are decoded each time they run.
+constexpr uint64_t FORM_CACHE_LIMIT = uint64_t(256) << 20;
 
 }  // namespace pdftext

@@ -25,9 +25,20 @@ T guarded(T fail, F body) {
     return fail;
 }
 
-// True when s is ok.  Otherwise the export fails: a failed step wrote its
-// own message; for no_memory the message is written here.
+// True when s is ok or cut_short (an answer, if not all of it).
+// Otherwise the export fails: a failed step wrote its own message; for
+// no_memory the message is written here.
 bool face_ok(status s);
+
+// What a call that reads pages tells besides its answer: the first page
+// (1-based) that a limit, the work budget or the caller's caps cut, 0 when
+// none was.
+struct call_report {
+    int first_cut = 0;
+    void cut(size_t index) {
+        if (!first_cut) first_cut = (int)index + 1;
+    }
+};
 
 // A loaded document and what page extraction keeps beside it: what a
 // handle holds, and what a one-call export makes and drops.
@@ -38,17 +49,20 @@ struct loaded_doc {
 
 // Text of all pages of a loaded document joined by form feeds, as a
 // malloc'ed NUL-terminated block in *text (the caller frees it), its
-// length in *len.  Pages past `limit` (DOC_TEXT_LIMIT; lower in tests)
-// count as empty.  ok, or no_memory.
+// length in *len.  Pages past `limit` (DOC_TEXT_LIMIT, or the context's
+// max_memory; lower in tests) count as empty.  Each page has a budget of
+// its own within the call's (work_budget::for_call).  ok, or no_memory;
+// pages cut go to `report`.
 status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit = DOC_TEXT_LIMIT,
-                  text_mode mode = text_mode::raw);
+                  text_mode mode = text_mode::raw, call_report* report = nullptr);
 
 // 1-based numbers of the pages whose normalised text holds the normalised
 // query (white space, form feeds and no-break spaces removed, ASCII letters
 // lower-cased; the query cut to SEARCH_PHRASE_LIMIT bytes), at most
 // max_hits of them, into *hits.  A query that normalises to nothing
-// matches no page; a page whose text cannot be made does not match.
+// matches no page.  Budgets as for join_pages; ok or no_memory, pages
+// cut go to `report`.
 status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits,
-                    text_mode mode = text_mode::raw);
+                    text_mode mode = text_mode::raw, call_report* report = nullptr);
 
 }  // namespace pdftext

@@ -56,23 +56,55 @@ void normalise(const char* s, size_t n, std::string* r) {
 
 bool face_ok(status s) {
     if (s == status::no_memory) set_error("out of memory");
-    return s == status::ok;
+    return s == status::ok || s == status::cut_short;
 }
+
+namespace {
+
+// The pages of one call: each page's budget, within the call's.
+struct call_pages {
+    work_budget call, page;
+    call_report* report;
+    call_pages(const doc_context& c, call_report* r)
+        : call(work_budget::for_call(c.d.size, c.d.pages.size()).at_most(c.max_work)),
+          page(work_budget::for_file(c.d.size).at_most(c.max_work)),
+          report(r) {}
+    // Text of page i into t: ok (cut or not) or no_memory.
+    status text(doc_context& c, size_t i, buf* t, text_mode mode) {
+        work_budget w = call.next_page(page);
+        status s = extract_page(c, (int)i, t, &w, mode);
+        call.add(w);
+        if (s == status::cut_short && report) report->cut(i);
+        return s == status::no_memory ? s : status::ok;
+    }
+};
+
+}  // namespace
 
 // A form feed follows every page but the last, except, in raw text, while
 // nothing has been written yet, so that leading empty pages leave no form
 // feeds there.  A page
 // whose text would take the whole past the limit counts as empty.
-status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit, text_mode mode) {
+status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit, text_mode mode,
+                  call_report* report) {
     if (limit > DOC_TEXT_LIMIT) limit = DOC_TEXT_LIMIT;
+    if (c.max_memory && c.max_memory < limit) limit = (size_t)c.max_memory;
     block all;
     if (!all.append("", 0)) return status::no_memory;
-    work_budget w = work_budget::for_file(c.d.size);
+    call_pages pages(c, report);
     size_t n = c.d.pages.size();
     buf t;
-    for (size_t i = 0; i < n && all.len < limit; i++) {  // a full text takes nothing more
-        if (extract_page(c, (int)i, &t, &w, mode) != status::ok) return status::no_memory;
-        if (t.len <= limit - all.len && !all.append((const char*)t.data, t.len)) return status::no_memory;
+    for (size_t i = 0; i < n; i++) {
+        if (all.len >= limit) {  // a full text takes nothing more
+            if (report) report->cut(i);
+            break;
+        }
+        if (pages.text(c, i, &t, mode) != status::ok) return status::no_memory;
+        if (t.len > limit - all.len) {
+            if (report) report->cut(i);
+        } else if (!all.append((const char*)t.data, t.len)) {
+            return status::no_memory;
+        }
         t.reset();
         // Raw text keeps the exports' rule; other modes separate every two
         // pages, so that the i-th piece of the text is the i-th page.
@@ -85,18 +117,18 @@ status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit, 
 }
 
 status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits,
-                    text_mode mode) {
+                    text_mode mode, call_report* report) {
     return no_throw([&] {
         hits->clear();
         std::string phrase, norm;
         normalise(query, std::min<size_t>(strlen(query), SEARCH_PHRASE_LIMIT), &phrase);
         if (phrase.empty() || max_hits == 0) return status::ok;
         std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(phrase.begin(), phrase.end());
-        work_budget w = work_budget::for_file(c.d.size);
+        call_pages pages(c, report);
         size_t n = c.d.pages.size();
         buf t;
         for (size_t i = 0; i < n; i++) {
-            if (extract_page(c, (int)i, &t, &w, mode) != status::ok) continue;
+            if (pages.text(c, i, &t, mode) != status::ok) return status::no_memory;
             normalise((const char*)t.data, (size_t)t.len, &norm);
             if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
                 hits->push_back((int)i + 1);

@@ -18,6 +18,9 @@ static const char MEMORY_NAME[] = "<memory>";
 struct pdftext_doc {
     pdftext::loaded_doc l;
     std::string name;  // the path, or MEMORY_NAME
+    // How the last call that reads pages ended, and the first page it cut.
+    int last_status = PDFTEXT_COMPLETE;
+    int cut_page = 0;
 };
 
 using pdftext::face_ok;
@@ -72,14 +75,36 @@ bool check_mode(int mode, unsigned flags, pdftext::text_mode* m) {
     return true;
 }
 
+// Runs a call that reads pages and records how it ended: its result, or
+// `fail` after a failure; `report` is filled by the call.
+template <typename T, typename F>
+T recorded(pdftext_doc* doc, T fail, F body) {
+    pdftext::call_report report;
+    bool failed = true;
+    T r = guarded<T>(fail, [&]() -> T {
+        T v = body(&report);
+        failed = v == fail;
+        return v;
+    });
+    if (doc) {
+        doc->cut_page = failed ? 0 : report.first_cut;
+        doc->last_status = !failed ? (report.first_cut ? PDFTEXT_CUT : PDFTEXT_COMPLETE)
+                           : !strcmp(pdftext::last_error(), "out of memory") ? PDFTEXT_NO_MEMORY
+                                                                           : PDFTEXT_FAILED;
+    }
+    return r;
+}
+
 char* page_text(pdftext_doc* doc, int page, int mode, unsigned flags, size_t* len) {
     if (len) *len = 0;
-    return guarded<char*>(nullptr, [&]() -> char* {
+    return recorded<char*>(doc, nullptr, [&](pdftext::call_report* report) -> char* {
         pdftext::text_mode m;
         if (!check(doc) || !check_mode(mode, flags, &m)) return nullptr;
         if (!check_page(doc, page)) return nullptr;
         pdftext::buf t;
-        if (!face_ok(pdftext::extract_page(doc->l.ctx, page - 1, &t, nullptr, m))) return nullptr;
+        pdftext::status s = pdftext::extract_page(doc->l.ctx, page - 1, &t, nullptr, m);
+        if (!face_ok(s)) return nullptr;
+        if (s == pdftext::status::cut_short) report->cut((size_t)(page - 1));
         if (len) *len = (size_t)t.len;
         return (char*)t.release();
     });
@@ -87,7 +112,7 @@ char* page_text(pdftext_doc* doc, int page, int mode, unsigned flags, size_t* le
 
 char* doc_text(pdftext_doc* doc, int mode, unsigned flags, size_t* len) {
     if (len) *len = 0;
-    return guarded<char*>(nullptr, [&]() -> char* {
+    return recorded<char*>(doc, nullptr, [&](pdftext::call_report* report) -> char* {
         pdftext::text_mode m;
         if (!check(doc) || !check_mode(mode, flags, &m)) return nullptr;
         if (!doc->l.d.has_pages) {
@@ -96,7 +121,7 @@ char* doc_text(pdftext_doc* doc, int mode, unsigned flags, size_t* len) {
         }
         pdftext::c_ptr<char> t;
         size_t n = 0;
-        if (!face_ok(pdftext::join_pages(doc->l.ctx, &t, &n, pdftext::DOC_TEXT_LIMIT, m))) return nullptr;
+        if (!face_ok(pdftext::join_pages(doc->l.ctx, &t, &n, pdftext::DOC_TEXT_LIMIT, m, report))) return nullptr;
         if (len) *len = n;
         return t.release();
     });
@@ -104,7 +129,7 @@ char* doc_text(pdftext_doc* doc, int mode, unsigned flags, size_t* len) {
 
 int doc_search(pdftext_doc* doc, const char* phrase, int mode, unsigned flags, int** pages) {
     if (pages) *pages = nullptr;
-    return guarded(-1, [&]() -> int {
+    return recorded(doc, -1, [&](pdftext::call_report* report) -> int {
         pdftext::text_mode m;
         if (!check(doc) || !check_mode(mode, flags, &m)) return -1;
         if (!phrase || !pages) {
@@ -113,7 +138,7 @@ int doc_search(pdftext_doc* doc, const char* phrase, int mode, unsigned flags, i
         }
         if (!doc->l.d.has_pages) return 0;
         std::vector<int> hits;
-        if (!face_ok(pdftext::search_pages(doc->l.ctx, phrase, (size_t)-1, &hits, m))) return -1;
+        if (!face_ok(pdftext::search_pages(doc->l.ctx, phrase, (size_t)-1, &hits, m, report))) return -1;
         if (hits.empty()) return 0;
         int* out = (int*)malloc(hits.size() * sizeof(int));
         if (!out) {
@@ -309,6 +334,19 @@ PDFTEXT_API char* pdftext_doc_text_mode(pdftext_doc* doc, int mode, unsigned fla
 PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc* doc, const char* phrase, int mode, unsigned flags,
                                         int** pages) {
     return doc_search(doc, phrase, mode, flags, pages);
+}
+
+PDFTEXT_API int pdftext_doc_last_status(pdftext_doc* doc, int* page) {
+    if (page) *page = doc ? doc->cut_page : 0;
+    return doc ? doc->last_status : PDFTEXT_FAILED;
+}
+
+PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc* doc, unsigned long long max_memory,
+                                       unsigned long long max_work) {
+    if (!check(doc)) return 0;
+    doc->l.ctx.max_memory = max_memory;
+    doc->l.ctx.max_work = max_work;
+    return 1;
 }
 
 }  // extern "C"

@@ -57,6 +57,15 @@ int content_parts(const byte_range& r, int* nums) {
 
 }  // namespace
 
+status decode_content(const doc* d, const obj_entry& e, buf* out, work_budget* w, uint64_t limit) {
+    const uint64_t before = w ? w->spent : 0;
+    status s = decode_stream(d, e, out, w, limit);
+    const int64_t raw = (int64_t)e.data_end - e.data_off;
+    if (s == status::failed && w && (w->spent - before >= limit || (raw > 0 && (uint64_t)raw > limit)))
+        w->refused = true;
+    return s;
+}
+
 status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget* w, uint64_t limit) {
     if (limit > CONTENT_LIMIT) limit = CONTENT_LIMIT;
     if (limit == 0 || !w->left()) return status::failed;
@@ -65,7 +74,7 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
 
     // A form XObject is its own content.
     if (!e.in_objstm && e.has_stream && find_name(r.bytes, r.end, r.start, r.end, "XObject") >= 0)
-        return decode_stream(d, e, out, w, limit);
+        return decode_content(d, e, out, w, limit);
 
     int nums[MAX_PARTS];
     int count = content_parts(r, nums);
@@ -77,27 +86,35 @@ status get_page_content(const doc* d, const obj_entry& e, buf* out, work_budget*
         if (!pe) continue;
         buf part;
         uint64_t before = parts.spent;
-        status s = decode_stream(d, *pe, &part, &parts);
+        status s = decode_content(d, *pe, &part, &parts, STREAM_LIMIT);
         w->charge(parts.spent - before);
         if (s == status::no_memory) return s;
         if (s != status::ok) continue;  // a part that cannot be decoded is left out
         if (result != status::ok) {
-            if (part.len > limit) continue;
+            if (part.len > limit) {
+                parts.refused = true;
+                continue;
+            }
             *out = std::move(part);
             result = status::ok;
             continue;
         }
         // Later parts follow one space, as long as the whole stays within
         // the content limit; a part that does not fit or cannot be
-        // appended leaves no trace.
+        // appended is left out.
         if (part.len <= limit - 1 && out->len <= limit - 1 - part.len) {
             uint64_t at = out->len;
             if (dec_bytes(out, " ", 1) && !dec_bytes(out, part.data, part.len)) {
                 out->len = at;
                 out->data[at] = 0;
+                parts.refused = true;
             }
+        } else {
+            parts.refused = true;
         }
     }
+    // Parts the content's own budget left undecoded are text cut.
+    if (parts.refused) w->refused = true;
     return result;
 }
 

@@ -34,9 +34,12 @@ void run_form(interp_state* st, int num, bool own_stream) {
     // A form runs each time it is drawn, but not inside itself, and every
     // run costs the call's work budget, so that forms drawing each other
     // many times over cannot run without end.
-    if (st->form_depth > MAX_FORM_DEPTH) return;
-    for (int k = 1; k <= st->form_depth; k++)
+    for (int k = 1; k <= st->form_depth && k < INTERP_LEVELS; k++)
         if (st->form_stack[k] == num) return;
+    if (st->form_depth > MAX_FORM_DEPTH) {
+        note_cut(st);
+        return;
+    }
     byte_range r = dict_range(st->doc_data, st->doc_size, *e);
     if (r.ok() && !e->in_objstm) {
         int at = find_name(r.bytes, r.end, r.start, r.end, "Subtype");
@@ -50,20 +53,37 @@ void run_form(interp_state* st, int num, bool own_stream) {
         st->work->charge(FORM_RUN_COST);
     }
     st->level_res[st->form_depth + 1] = r.ok() ? form_resources(st, r) : -1;
+    const uint64_t room = st->content_cap > st->held ? st->content_cap - st->held : 0;
+    // A form decoded before is read from the document's cache (reading it
+    // is work again, decoding is not); one that cannot change the text is
+    // not read at all.
+    form_cache* cache = own_stream ? nullptr : st->form_src;
+    const form_cache::form* f = cache ? cache->find(num) : nullptr;
     buf block;
-    const uint64_t room = CONTENT_LIMIT - st->held;
-    status s = status::failed;
-    if (!own_stream) s = get_page_content(st->d, *e, &block, st->work, room);
-    else if (room > 0 && (!st->work || st->work->left())) s = decode_stream(st->d, *e, &block, st->work, room);
-    if (s == status::no_memory) st->outcome = s;
-    if (s == status::ok) {
-        st->form_depth++;
-        st->form_stack[st->form_depth] = num;
-        st->held += block.len;
-        interp_content_full(st, block.data, (int)block.len);
-        st->held -= block.len;
-        st->form_depth--;
+    if (f) {
+        if (f->inert) return;
+        if (f->content.len > room) {
+            note_cut(st);
+            return;
+        }
+        if (st->work) st->work->charge(f->content.len);
+    } else {
+        status s = status::failed;
+        if (!own_stream) s = get_page_content(st->d, *e, &block, st->work, room);
+        else if (room > 0 && (!st->work || st->work->left())) s = decode_content(st->d, *e, &block, st->work, room);
+        if (s == status::no_memory) st->outcome = s;
+        if (s != status::ok) return;
+        if (cache) f = cache->keep(num, &block, content_is_inert(block.data, (int)block.len));
+        if (f && f->inert) return;
     }
+    const uint8_t* data = f ? f->content.data : block.data;
+    const uint64_t len = f ? f->content.len : block.len;
+    st->form_depth++;
+    st->form_stack[st->form_depth] = num;
+    st->held += len;
+    interp_content_full(st, data, (int)len);
+    st->held -= len;
+    st->form_depth--;
 }
 
 void do_xobject(interp_state* st, const operands& o) {

@@ -59,6 +59,8 @@ struct lexer {
 // Acts on operator op (1 or 2 letters) with operands o; false when it is
 // not one the text needs.  `pending` is the string Tj, ' and " show.
 bool run_operator(interp_state* st, const char* op, int op_len, const operands& o, buf* pending);
+// True when op is one that run_operator acts on.
+bool text_operator(const char* op, int op_len);
 // The quote operators: the next line, then the pending string.
 void quote_op(interp_state* st, char q, const operands& o, buf* pending);
 // Shows decoded string bytes through the selected font, or without one.

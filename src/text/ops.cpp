@@ -153,22 +153,33 @@ const op_entry OPS[] = {
 
 }  // namespace
 
-bool run_operator(interp_state* st, const char* op, int op_len, const operands& o, buf* pending) {
-    if (op_len < 1 || op_len > 2) return false;
+namespace {
+
+// The table's entry for op, or null.
+const op_entry* find_op(const char* op, int op_len) {
+    if (op_len < 1 || op_len > 2) return nullptr;
     const uint16_t k = key(op);
     size_t lo = 0, hi = sizeof OPS / sizeof OPS[0];
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
         uint16_t m = key(OPS[mid].name);
-        if (m == k) {
-            OPS[mid].run(st, o, pending);
-            return true;
-        }
+        if (m == k) return &OPS[mid];
         if (m < k) lo = mid + 1;
         else hi = mid;
     }
-    return false;
+    return nullptr;
 }
+
+}  // namespace
+
+bool run_operator(interp_state* st, const char* op, int op_len, const operands& o, buf* pending) {
+    const op_entry* e = find_op(op, op_len);
+    if (!e) return false;
+    e->run(st, o, pending);
+    return true;
+}
+
+bool text_operator(const char* op, int op_len) { return find_op(op, op_len) != nullptr; }
 
 void quote_op(interp_state* st, char q, const operands& o, buf* pending) {
     if (q == '"' && o.n >= 2) {

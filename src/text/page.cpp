@@ -195,14 +195,15 @@ status run_page(doc_context& c, int index, interp_state* st, page_frame* frame, 
     *frame = geom.frame();
     if (st->page) st->page->set_frame(*frame);
     buf block;
-    status s = get_page_content(d, *page, &block, st->work);
+    status s = get_page_content(d, *page, &block, st->work, st->content_cap);
     if (s == status::no_memory) return s;
     if (s == status::ok) {
         st->held = block.len;
         interp_content_full(st, block.data, (int)block.len);
     }
     if (annotations) page_annotations(st, *page);
-    return st->outcome;
+    // A cut (st->outcome cut_short) still gives the text made so far.
+    return st->outcome == status::no_memory ? status::no_memory : status::ok;
 }
 
 // A fresh interpreter state for document c, its work charged to w.
@@ -213,6 +214,8 @@ std::unique_ptr<interp_state> new_state(doc_context& c, work_budget* w) {
     st->doc_data = c.d.data;
     st->doc_size = c.d.size;
     st->font_src = &c.fonts;
+    st->form_src = &c.forms;
+    if (c.max_memory && c.max_memory < st->content_cap) st->content_cap = c.max_memory;
     st->font_size = 10.0;
     st->work = w;
     return st;
@@ -256,7 +259,7 @@ page_builder* model_of(doc_context& c, page_builder::need what) {
 
 status extract_words(doc_context& c, int index, const page_builder** out, work_budget* w) {
     *out = nullptr;
-    work_budget own = work_budget::for_file(c.d.size);
+    work_budget own = work_budget::for_file(c.d.size).at_most(c.max_work);
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
     page_builder* pb = model_of(c, page_builder::NEED_WORDS);
     if (!st || !pb) return status::no_memory;
@@ -276,10 +279,10 @@ status extract_words(doc_context& c, int index, const page_builder** out, work_b
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
-    work_budget own = work_budget::for_file(d->size);
+    work_budget own = work_budget::for_file(d->size).at_most(c.max_work);
     // Default-initialised: the glyph batch needs no zeroing.
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
-    if (!st) return empty_text(text);
+    if (!st) return status::no_memory;
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
@@ -309,11 +312,21 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
         if (mode == text_mode::layout) model->layout_text(&out);
         else model->reading_text(&out);
     }
+    // Appends that would pass TEXT_LIMIT are dropped, and none is longer
+    // than 8 bytes: a text that close to the limit may have lost some.
+    bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused ||
+               out.len > TEXT_LIMIT - 8;
+    // A text over the caller's memory cap is not kept.
+    if (c.max_memory && out.len > c.max_memory) {
+        out.reset();
+        cut = true;
+    }
+    const status done = cut ? status::cut_short : status::ok;
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
     st->work->charge(out.len);
-    if (!out.data) return empty_text(text);
+    if (!out.data) return empty_text(text) == status::ok ? done : status::no_memory;
     // The text block is handed over, trimmed to its length and the NUL,
     // rather than copied: a page's text may be 1 GiB.
     if (uint8_t* p = (uint8_t*)realloc(out.data, (size_t)out.len + 1)) {
@@ -324,7 +337,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     }
     out.data[out.len] = 0;
     *text = std::move(out);
-    return status::ok;
+    return done;
 }
 
 }  // namespace pdftext

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "font/font.h"
@@ -29,10 +30,34 @@ struct node_memo {
     int32_t media_at = -1, crop_at = -1, rotate_at = -1;
 };
 
+// The decoded form XObjects of one document, so that a form drawn on many
+// pages (a logo, a letterhead) is decoded once.  A form that shows no text
+// and leaves the text state as it found it is kept as that fact alone:
+// running it again changes nothing.  Entries stay until the cache goes, so
+// their bytes stay put while they run; past FORM_CACHE_LIMIT bytes further
+// forms are decoded each time.  Serves one thread at a time.
+class form_cache {
+public:
+    struct form {
+        buf content;  // empty when inert
+        bool inert;
+    };
+    // The cached form of object `num`, or null.
+    const form* find(int num) const;
+    // Keeps the decoded content of form `num`; the entry, or null (and
+    // `content` untouched) when the cache is full or memory ran out.
+    const form* keep(int num, buf* content, bool inert);
+
+private:
+    std::unordered_map<int32_t, std::unique_ptr<form>> forms_;
+    uint64_t bytes_ = 0;
+};
+
 // What page extraction keeps per document beside the loaded document: the
-// fonts parsed so far and what was read of the page-tree nodes.  Filled as
-// pages are read; serves one thread at a time.  The handles own one for
-// their document; the one-call exports make one per call.
+// fonts and forms decoded so far, what was read of the page-tree nodes,
+// and the caller's caps.  Filled as pages are read; serves one thread at
+// a time.  The handles own one for their document; the one-call exports
+// make one per call.
 struct doc_context {
     // Both out of line, where the page model is a complete type.
     explicit doc_context(const doc& doc_);
@@ -42,10 +67,16 @@ struct doc_context {
 
     const doc& d;
     font_cache fonts;
+    form_cache forms;
     std::vector<node_memo> nodes;  // by slot in d.objs, sized on first use
     // The page model, made for the first page that needs it and emptied
     // for each next one, so that its tables are allocated once.
     std::unique_ptr<class page_builder> model;
+    // The caller's caps on one call (0: the library's own bounds): the work
+    // it may spend, and the bytes of content it decodes and holds at once
+    // and of text it makes (see include/pdftext.h).
+    uint64_t max_work = 0;
+    uint64_t max_memory = 0;
 };
 
 // A font a page's resources name: the document cache's record, or, when
@@ -197,10 +228,14 @@ struct interp_state {
     int level_res[INTERP_LEVELS] = {};
     // The call's work budget (borrowed), and the bytes of content the page
     // and the forms now running hold: a form is read only while the sum
-    // stays within CONTENT_LIMIT.
+    // stays within content_cap (CONTENT_LIMIT or the caller's lower cap).
     work_budget* work = nullptr;
     uint64_t held = 0;
-    // no_memory once memory ran out for a form's content.
+    uint64_t content_cap = CONTENT_LIMIT;
+    // The document's decoded forms (borrowed); null: decoded at each run.
+    form_cache* form_src = nullptr;
+    // no_memory once memory ran out for a form's content; cut_short once a
+    // limit left text out (a form nested too deep or too large).
     status outcome = status::ok;
 
     // The graphics state that places text.
@@ -266,6 +301,11 @@ struct interp_state {
     interp_state& operator=(const interp_state&) = delete;
 };
 
+// Records that a limit left text of the page out (unless memory ran out).
+inline void note_cut(interp_state* st) {
+    if (st->outcome == status::ok) st->outcome = status::cut_short;
+}
+
 // Adds a resource dictionary unless it is registered already or MAX_RES
 // are; its index, or -1 when it could not be registered.
 int register_res(interp_state* st, const uint8_t* bytes, int start, int end);
@@ -276,6 +316,9 @@ void select_font(interp_state* st, const char* name, int has_name);
 // Reads the fonts named by the /Font entry of the dictionary at pos.
 void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos);
 
+// decode_stream for content: a failure that reached `limit` (the stream's
+// raw bytes or its decoders' output) is text cut, and marks w refused.
+status decode_content(const doc* d, const obj_entry& e, buf* out, work_budget* w, uint64_t limit);
 // Decoded content of a page or form XObject, parts joined by one space,
 // of at most `limit` bytes; the decoding is charged to `w`.  ok with `out`
 // holding it; no_memory when memory ran out; failed when there is none
@@ -294,6 +337,10 @@ void run_form(interp_state* st, int num, bool own_stream);
 
 // Interprets one decoded content stream.
 void interp_content_full(interp_state* st, const uint8_t* data, int len);
+// True when running content d[0..len) as a form could change no text: it
+// shows nothing, draws no form, and every cm and q inside it is undone by
+// its own Q.
+bool content_is_inert(const uint8_t* d, int len);
 
 // Appends n bytes to the page text unless that would pass TEXT_LIMIT.
 void text_put(buf* out, const void* bytes, uint64_t n);
@@ -328,10 +375,12 @@ void utf8_emit(buf* out, uint32_t cp);
 void page_annotations(interp_state* st, const obj_entry& page);
 
 // Text of page `index` (0-based) into `text`, NUL-terminated (replacing
-// what it held).  The work is charged to `w`, which calls that read many
-// pages share; without it the page has a budget of its own.  ok, or
-// no_memory when memory ran out (for the text, or for a content stream
-// or form, which would otherwise be left out without a word).
+// what it held).  The work is charged to `w` (a page's budget within its
+// call's); without it the page has a budget of its own within the
+// context's max_work.  ok; cut_short, with the text that was made, when
+// the budget, the caller's memory cap or a limit left text out; or
+// no_memory when memory ran out (for the text, or for a content stream or
+// form, which would otherwise be left out without a word).
 status extract_page(doc_context& c, int index, buf* text, work_budget* w = nullptr,
                     text_mode mode = text_mode::raw);
 
