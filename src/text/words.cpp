@@ -441,15 +441,18 @@ void page_builder::make_lines() {
     std::vector<double>& gaps = gaps_;
     for (int r = 0; r < rows; r++) {
         const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
-        // The row's usual word gap: a gutter stands out from it (dot
-        // leaders, aligned from row to row, leave gaps as even as theirs).
-        gaps.clear();
-        for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
-        double usual = 0;
-        if (!gaps.empty()) {
+        // The row's usual word gap, worked out when a gap may be a gutter:
+        // a gutter stands out from it (dot leaders, aligned from row to
+        // row, leave gaps as even as theirs).
+        double usual = -1;
+        auto usual_gap = [&]() {
+            if (usual >= 0) return usual;
+            gaps.clear();
+            for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
             std::nth_element(gaps.begin(), gaps.begin() + (long)(gaps.size() / 2), gaps.end());
-            usual = gaps[gaps.size() / 2];
-        }
+            usual = std::max(gaps[gaps.size() / 2], 0.0);
+            return usual;
+        };
         line_rec* line = nullptr;
         for (int k = f; k < e; k++) {
             const word_geo& w = wcells_[(size_t)k];
@@ -457,7 +460,7 @@ void page_builder::make_lines() {
                 const double gap = w.a0 - line->a1;
                 const double big = w.size > line->size ? w.size : line->size;
                 bool split = gap > LINE_GAP * big;
-                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual) {
+                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual_gap()) {
                     // Neighbouring rows of this rotation within a few lines.
                     const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
                     int seen[2] = {0, 0}, open[2] = {0, 0};
