@@ -328,9 +328,9 @@ void page_builder::make_words(int from, int to) {
         for (int j = 0; j < nrecent && !twice; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
-                    (g.cp_n == 1 ? p.cp_at == g.cp_at
-                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
-                                          (size_t)g.cp_n * sizeof(int32_t)) == 0);
+                    (g.cp_n == 0 || (g.cp_n == 1 ? p.cp_at == g.cp_at
+                                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
+                                                          (size_t)g.cp_n * sizeof(int32_t)) == 0));
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
@@ -393,7 +393,7 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : cps_.data() + g.cp_at;
+        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : g.cp_n ? cps_.data() + g.cp_at : nullptr;
         for (uint32_t j = 0; j < g.cp_n; j++) {
             const uint32_t cp = (uint32_t)gcp[j];
             if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
