@@ -5,6 +5,7 @@
 
 #include "data/cjk.h"
 #include "text/clean.h"
+#include "text/words.h"
 #include "text/raw.h"
 #include "text/testing.h"
 
@@ -314,9 +315,9 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
 }
 
 // Where emit hands its glyphs: the raw builder at once, its cursor held in
-// locals for the string; the clean builder at once; or the state's batch,
-// for any other builder.
-enum { TO_BATCH, TO_RAW, TO_CLEAN };
+// locals for the string; the clean builder or the page model at once; or
+// the state's batch, for any other builder.
+enum { TO_BATCH, TO_RAW, TO_CLEAN, TO_PAGE };
 
 template <int To>
 void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
@@ -379,22 +380,16 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
             }
             continue;
         }
-        if (To == TO_CLEAN) {
+        if (To == TO_CLEAN || To == TO_PAGE) {
             if (st->actual_level) {
                 // The span's text goes with its first glyph, none with the rest.
                 g.cps = st->actual_used ? nullptr : st->actual;
                 g.n = st->actual_used ? 0 : st->actual_n;
                 st->actual_used = true;
             }
-            st->clean->glyph(g);
+            if (To == TO_CLEAN) st->clean->glyph(g);
+            else st->page->glyphs(&g, 1);
             continue;
-        }
-        if (st->actual_level) {
-            // As for the clean builder (the batch is flushed at each span's
-            // end, while the span's text stays).
-            g.cps = st->actual_used ? nullptr : st->actual;
-            g.n = st->actual_used ? 0 : st->actual_n;
-            st->actual_used = true;
         }
         if (st->batch_len == interp_state::BATCH) {
             // The run goes on in the next batch.
@@ -417,6 +412,7 @@ void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n) {
     if (!s || n <= 0) return;
     if (st->raw) emit<TO_RAW>(st, f, s, n);
     else if (st->clean) emit<TO_CLEAN>(st, f, s, n);
+    else if (st->page) emit<TO_PAGE>(st, f, s, n);
     else emit<TO_BATCH>(st, f, s, n);
 }
 

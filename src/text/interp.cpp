@@ -120,7 +120,7 @@ inline void array_move(interp_state* st, double v) {
         k.run = &r;
         k.adv = tx * r.sx;
         st->raw->kern(k);
-    } else if (!st->clean) {
+    } else if (!st->clean && !st->page) {
         const glyph_run* r = current_run(st, nullptr);
         if (st->batch_len == interp_state::BATCH) {
             flush_glyphs(st);
@@ -222,14 +222,7 @@ void interp_content_full(interp_state* st, const uint8_t* d, int len) {
             quote_op(st, t.op[0], o, pending);
             o.n = 0;
         } else if (k == TOK_OPERATOR) {
-            if (t.op_len == 3 && st->clean) {
-                marked_content(st, t.op, d, o);
-            } else if (t.op_len == 3 && st->page) {
-                // Glyphs in the batch may point at the span's text, which
-                // the next span replaces.
-                flush_glyphs(st);
-                marked_content(st, t.op, d, o);
-            }
+            if (t.op_len == 3 && (st->clean || st->page)) marked_content(st, t.op, d, o);
             if (run_operator(st, t.op, t.op_len, o, pending)) o.n = 0;
             o.dict_at = -1;
         }

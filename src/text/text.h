@@ -198,8 +198,8 @@ struct interp_state {
     // The sink when it is the clean builder: glyphs go to it one by one,
     // without a batch; TJ moves not at all (it reads positions).
     clean_builder* clean = nullptr;
-    // The sink when it is the page model (glyphs come in batches; it takes
-    // the page's frame before the content runs).
+    // The sink when it is the page model: glyphs go to it one by one, TJ
+    // moves not at all; it takes the page's frame before the content runs.
     page_builder* page = nullptr;
     // Marked content for the clean builder: the spans open, the depth of
     // the one whose /ActualText stands for its glyphs (0 none), that text

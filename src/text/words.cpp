@@ -143,6 +143,33 @@ void page_builder::add_mark(uint32_t mark) {
     else wcps_.push_back(mark);
 }
 
+// What the glyphs of a run share: their rotation on the displayed page
+// (down the text's up for vertical fonts), em, size and reach across.
+void page_builder::take_run(const glyph_run& run) {
+    const matrix& m = frame_.to;
+    double ux = run.ux, uy = run.uy;
+    if (run.vertical) {
+        ux = run.uy;
+        uy = -run.ux;
+    }
+    const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
+    run_rot_ = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+    const double fs = run.font_size > 0 ? run.font_size : 10.0;
+    const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
+    double em = std::fabs(fs * run.sx * h), size = std::fabs(fs * run.sy);
+    if (!(em > 1e-3) || !std::isfinite(em)) em = size > 1e-3 ? size : 1.0;
+    if (!(size > 1e-3) || !std::isfinite(size)) size = em;
+    double asc = DEFAULT_ASCENT, desc = DEFAULT_DESCENT;
+    if (run.f) extents_of(*run.f, &asc, &desc);
+    if (run.vertical) asc = desc = 0.5;
+    run_em_ = em;
+    run_size_ = size;
+    run_asc_ = asc * size;
+    run_desc_ = desc * size;
+    run_ = &run;
+    run_serial_ = run.serial;
+}
+
 void page_builder::glyphs(const glyph_rec* g, int n) {
     if (outcome_ != status::ok) return;
     const matrix& m = frame_.to;
@@ -154,16 +181,9 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) continue;
             const glyph_run& run = *r.run;
             if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
-            // Direction of writing on the displayed page: down the text's
-            // up for vertical fonts.
-            double ux = run.ux, uy = run.uy;
-            if (run.vertical) {
-                ux = run.uy;
-                uy = -run.ux;
-            }
-            const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
+            if (&run != run_ || run.serial != run_serial_) take_run(run);
+            const uint8_t rot = run_rot_;
             const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
-            uint8_t rot = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
             cell c;
             switch (rot) {
                 case 1: c.a0 = py; c.base = -px; break;
@@ -171,19 +191,11 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
                 case 3: c.a0 = -py; c.base = px; break;
                 default: c.a0 = px; c.base = py; break;
             }
-            const double fs = run.font_size > 0 ? run.font_size : 10.0;
-            const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
-            c.em = std::fabs(fs * run.sx * h);
-            c.size = std::fabs(fs * run.sy);
-            if (!(c.em > 1e-3) || !std::isfinite(c.em)) c.em = c.size > 1e-3 ? c.size : 1.0;
-            if (!(c.size > 1e-3) || !std::isfinite(c.size)) c.size = c.em;
-            double adv = std::fabs(r.adv);
-            c.a1 = c.a0 + adv;
-            double asc = DEFAULT_ASCENT, desc = DEFAULT_DESCENT;
-            if (run.f) extents_of(*run.f, &asc, &desc);
-            if (run.vertical) asc = desc = 0.5;
-            c.top = c.base - asc * c.size;
-            c.bot = c.base + desc * c.size;
+            c.em = run_em_;
+            c.size = run_size_;
+            c.a1 = c.a0 + std::fabs(r.adv);
+            c.top = c.base - run_asc_;
+            c.bot = c.base + run_desc_;
             c.rot = rot;
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
             c.font = run.f;
@@ -268,6 +280,7 @@ status page_builder::build() {
 
 void page_builder::reset(const page_frame& f, need what) {
     frame_ = f;
+    run_ = nullptr;
     need_ = what;
     outcome_ = status::ok;
     cells_.clear();
@@ -315,9 +328,9 @@ void page_builder::make_words(int from, int to) {
         for (int j = 0; j < nrecent && !twice; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
-                    (g.cp_n == 1 ? p.cp_at == g.cp_at
-                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
-                                          (size_t)g.cp_n * sizeof(int32_t)) == 0);
+                    (g.cp_n == 0 || (g.cp_n == 1 ? p.cp_at == g.cp_at
+                                                 : memcmp(cps_.data() + p.cp_at, cps_.data() + g.cp_at,
+                                                          (size_t)g.cp_n * sizeof(int32_t)) == 0));
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
@@ -380,7 +393,7 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : cps_.data() + g.cp_at;
+        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : g.cp_n ? cps_.data() + g.cp_at : nullptr;
         for (uint32_t j = 0; j < g.cp_n; j++) {
             const uint32_t cp = (uint32_t)gcp[j];
             if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
@@ -428,15 +441,18 @@ void page_builder::make_lines() {
     std::vector<double>& gaps = gaps_;
     for (int r = 0; r < rows; r++) {
         const int f = row_words_[(size_t)r], e = row_words_[(size_t)r + 1];
-        // The row's usual word gap: a gutter stands out from it (dot
-        // leaders, aligned from row to row, leave gaps as even as theirs).
-        gaps.clear();
-        for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
-        double usual = 0;
-        if (!gaps.empty()) {
+        // The row's usual word gap, worked out when a gap may be a gutter:
+        // a gutter stands out from it (dot leaders, aligned from row to
+        // row, leave gaps as even as theirs).
+        double usual = -1;
+        auto usual_gap = [&]() {
+            if (usual >= 0) return usual;
+            gaps.clear();
+            for (int k = f + 1; k < e; k++) gaps.push_back(wcells_[(size_t)k].a0 - wcells_[(size_t)k - 1].a1);
             std::nth_element(gaps.begin(), gaps.begin() + (long)(gaps.size() / 2), gaps.end());
-            usual = gaps[gaps.size() / 2];
-        }
+            usual = std::max(gaps[gaps.size() / 2], 0.0);
+            return usual;
+        };
         line_rec* line = nullptr;
         for (int k = f; k < e; k++) {
             const word_geo& w = wcells_[(size_t)k];
@@ -444,7 +460,7 @@ void page_builder::make_lines() {
                 const double gap = w.a0 - line->a1;
                 const double big = w.size > line->size ? w.size : line->size;
                 bool split = gap > LINE_GAP * big;
-                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual) {
+                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual_gap()) {
                     // Neighbouring rows of this rotation within a few lines.
                     const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
                     int seen[2] = {0, 0}, open[2] = {0, 0};

@@ -33,7 +33,10 @@ public:
     // Empties the model for the next page (its tables keep their room).
     void reset(const page_frame& f, need what);
     // The page's frame, before its first glyph.
-    void set_frame(const page_frame& f) { frame_ = f; }
+    void set_frame(const page_frame& f) {
+        frame_ = f;
+        run_ = nullptr;
+    }
     void glyphs(const glyph_rec* g, int n) override;
     // Bytes shown without a font have no place: they are left out.
     void bytes(const uint8_t*, int) override {}
@@ -92,6 +95,7 @@ public:
     };
 
 private:
+    void take_run(const glyph_run& run);
     status build();
     void make_words(int from, int to);
     void drop_empty(int row);
@@ -107,6 +111,11 @@ private:
 
     page_frame frame_;
     need need_ = NEED_WORDS;
+    // The run of the last glyph, and what its glyphs share (take_run).
+    const glyph_run* run_ = nullptr;
+    uint32_t run_serial_ = 0;
+    uint8_t run_rot_ = 0;
+    double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
     // Scratch of build() and make_lines(), kept for the next page.
     struct keyed {
