@@ -106,9 +106,10 @@ PDFTEXT_API pdftext_doc *pdftext_open_memory(const void *data, size_t len);
  * files (the standard security handler, revisions 2 to 6: RC4 40 to 128
  * bits, AES-128, AES-256), UTF-8, tried as the user's and then as the
  * owner's password; null or "" is the empty password.  Revisions 2 to 4
- * take its Latin-1 form, 5 and 6 its UTF-8 as SASLprep maps it (characters
- * mapped to nothing dropped, other spaces made U+0020; NFKC not applied),
- * at most 127 bytes.  Fails
+ * take its Latin-1 form, 5 and 6 its UTF-8 as SASLprep prepares it
+ * (characters mapped to nothing dropped, other spaces made U+0020, NFKC;
+ * then, for files whose writer skipped that, the password as given), at
+ * most 127 bytes.  Fails
  * with "a password is needed: %s" when the empty password does not open
  * the file and none was given, "incorrect password: %s" when the one
  * given does not, and "unsupported encryption: %s" for other security

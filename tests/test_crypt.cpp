@@ -139,6 +139,7 @@ TEST(Crypt, EncryptedFiles) {
         {"r6_aes256_objstm", "user", 6, "", "the user password"},
         {"r6_saslprep", "p\xC3\xA4\xC2\xA0ss\xC2\xAD", 6, "",
          "SASLprep: a no-break space is a space, a soft hyphen nothing"},
+        {"r6_nfkc", "\xEF\xAC\x81le", 6, "", "SASLprep's NFKC: the ligature fi is f and i"},
         {"lo_rc4_128_user", "user", 3, "", "LibreOffice with a user password"},
         {"lo_rc4_128_empty", nullptr, 3, "", "LibreOffice with permissions only"},
         {"rl_rc4_40_empty", nullptr, 2, "", "reportlab, 40 bits"},

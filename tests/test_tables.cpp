@@ -378,6 +378,31 @@ TEST(UnicodeTables, Lookups) {
     }
 }
 
+// NFKC against Python's unicodedata.normalize("NFKC", ...) (its Unicode
+// 14 and the tables' 15.0 agree on these).
+TEST(UnicodeTables, Nfkc) {
+    struct row {
+        std::vector<uint32_t> in, want;
+        const char* why;
+    } rows[] = {
+        {{0xFB01, 'l', 'e'}, {'f', 'i', 'l', 'e'}, "a compatibility ligature"},
+        {{0x2460}, {'1'}, "a circled digit"},
+        {{0x212B}, {0xC5}, "a canonical singleton (angstrom sign)"},
+        {{'e', 0x301}, {0xE9}, "composed"},
+        {{0x1100, 0x1161, 0x11A8}, {0xAC01}, "Hangul jamo compose by arithmetic"},
+        {{0xFF76, 0xFF9E}, {0x30AC}, "half-width katakana and voicing mark"},
+        {{'s', 0x307, 0x323}, {0x1E69}, "marks put in canonical order, then composed"},
+        {{0xC5, 0x323}, {0x1EA0, 0x30A}, "a composite opened, reordered, composed again"},
+        {{'x', 0x301, 0x300}, {'x', 0x301, 0x300}, "nothing composes: unchanged"},
+        {{0x3000, 'a'}, {' ', 'a'}, "an ideographic space"},
+    };
+    for (const row& r : rows) {
+        std::vector<uint32_t> out;
+        nfkc(r.in.data(), r.in.size(), &out);
+        EXPECT_EQ(out, r.want) << r.why;
+    }
+}
+
 TEST(UnicodeEncodings, Anchors) {
     struct row {
         const uint16_t* table;

@@ -478,6 +478,36 @@ def canonical(f):
     return [int(v, 16) for v in f[5].split()]
 
 
+def build_nfkd(chars):
+    """(keys, pool): the full compatibility decomposition of every code
+    point with a decomposition (canonical or compatibility, applied until
+    none is left), as sorted keys cp << 21 | offset and one pool of code
+    points; a sentinel key after the last (cp 0x1FFFFF) ends the pool."""
+    memo = {}
+
+    def full(cp):
+        if cp in memo:
+            return memo[cp]
+        f = chars.get(cp)
+        if not f or not f[5]:
+            return [cp]
+        parts = [int(v, 16) for v in f[5].split() if not v.startswith("<")]
+        out = []
+        for part in parts:
+            out += full(part)
+        memo[cp] = out
+        return out
+    keys, pool = [], []
+    for cp in sorted(chars):
+        if chars[cp][5]:
+            keys.append(cp << 21 | len(pool))
+            pool += full(cp)
+    keys.append(0x1FFFFF << 21 | len(pool))
+    if len(pool) >= 1 << 21:
+        raise DataError("the NFKD pool is too large for its offsets")
+    return keys, pool
+
+
 def build_compose(chars, excluded):
     """[(base, mark, composite)] sorted: the primary composites, which are
     the two-code-point canonical decompositions less the exclusion list and
@@ -601,6 +631,7 @@ def gen_unicode():
     accents = build_accents(chars)
     ligatures = build_ligatures(chars)
     presentation = build_presentation(chars)
+    nfkd_keys, nfkd_pool = build_nfkd(chars)
     enum = [name for name, _ in BIDI_FOLDED]
 
     out = []
@@ -658,6 +689,21 @@ def gen_unicode():
     for cp, letters, name in ligatures:
         cells = ", ".join("0x%04X" % v for v in letters + [0] * (3 - len(letters)))
         out.append("    {%s},  // %04X %s" % (cells, cp, name))
+    out.append("};")
+    out.append("")
+    out.append("// Full compatibility decompositions (NFKD) of the code points that have")
+    out.append("// one, Hangul syllables aside: key = code point << 21 | the offset of its")
+    out.append("// code points in nfkd_pool, ascending; the next key's offset ends them")
+    out.append("// (a last key of code point 0x1FFFFF ends the pool).")
+    out.append(count_check("NFKD_COUNT", len(nfkd_keys)))
+    out.append("const uint64_t nfkd_keys[] = {")
+    for i in range(0, len(nfkd_keys), 4):
+        out.append("    " + " ".join("0x%012XULL," % k for k in nfkd_keys[i:i + 4]))
+    out.append("};")
+    out.append(count_check("NFKD_POOL_COUNT", len(nfkd_pool)))
+    out.append("const uint32_t nfkd_pool[] = {")
+    for i in range(0, len(nfkd_pool), 8):
+        out.append("    " + " ".join("0x%04X," % v for v in nfkd_pool[i:i + 8]))
     out.append("};")
     out.append("")
     out.append("// Hebrew and Arabic presentation forms and their letters, 0 after the")

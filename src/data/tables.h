@@ -3,7 +3,9 @@
 // tools/gen_tables.py from data/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pdftext {
 
@@ -65,6 +67,9 @@ uint32_t compose_pair(uint32_t base, uint32_t mark);
 
 // The canonical combining class of cp; 0 for unassigned code points.
 uint8_t combining_class(uint32_t cp);
+// NFKC (compatibility decomposition, canonical order, canonical
+// composition) of n code points into *out (replacing what it held).
+void nfkc(const uint32_t* in, size_t n, std::vector<uint32_t>* out);
 
 // For a spacing accent (U+00B4 ACUTE ACCENT, U+02C7 CARON, ...), the
 // combining mark it stands for (U+0301, U+030C, ...), else 0.
@@ -102,6 +107,8 @@ constexpr int COMPOSE_COUNT = 941;
 constexpr int ACCENT_COUNT = 28;
 constexpr int LIGATURE_COUNT = 7;
 constexpr int PRESENTATION_COUNT = 764;
+constexpr int NFKD_COUNT = 5858;
+constexpr int NFKD_POOL_COUNT = 9112;
 extern const bidi_class bidi_ascii[128];
 extern const uint64_t bidi_ranges[BIDI_RANGE_COUNT];  // not L, ascending
 extern const uint64_t ccc_ranges[CCC_RANGE_COUNT];    // non-zero, ascending
@@ -109,6 +116,8 @@ extern const uint64_t compose_tab[COMPOSE_COUNT];     // ascending
 extern const accent_entry accent_tab[ACCENT_COUNT];   // by accent, ascending
 extern const uint16_t ligature_tab[LIGATURE_COUNT][3];  // U+FB00 on; 0 pads
 extern const uint16_t presentation_tab[PRESENTATION_COUNT][5];  // code point, letters; 0 pads
+extern const uint64_t nfkd_keys[NFKD_COUNT];          // code point << 21 | pool offset, ascending
+extern const uint32_t nfkd_pool[NFKD_POOL_COUNT];
 
 // ---- Encodings ----
 // Simple-font encodings by code, as Unicode code points (0 = no character),

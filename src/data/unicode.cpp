@@ -108,4 +108,81 @@ int presentation_letters(uint32_t cp, uint32_t out[4]) {
     return 0;
 }
 
+namespace {
+
+// Hangul syllables decompose and compose by arithmetic (Unicode 3.12).
+constexpr uint32_t S_BASE = 0xAC00, L_BASE = 0x1100, V_BASE = 0x1161, T_BASE = 0x11A7;
+constexpr uint32_t L_COUNT = 19, V_COUNT = 21, T_COUNT = 28, N_COUNT = V_COUNT * T_COUNT, S_COUNT = L_COUNT * N_COUNT;
+
+// Appends the full compatibility decomposition of cp.
+void decompose(uint32_t cp, std::vector<uint32_t>* out) {
+    if (cp >= S_BASE && cp < S_BASE + S_COUNT) {
+        const uint32_t s = cp - S_BASE;
+        out->push_back(L_BASE + s / N_COUNT);
+        out->push_back(V_BASE + s % N_COUNT / T_COUNT);
+        if (s % T_COUNT) out->push_back(T_BASE + s % T_COUNT);
+        return;
+    }
+    // The last key is a sentinel above every code point.
+    int lo = 0, hi = NFKD_COUNT - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if ((nfkd_keys[mid] >> 21) < cp) lo = mid + 1;
+        else hi = mid;
+    }
+    if ((nfkd_keys[lo] >> 21) != cp) {
+        out->push_back(cp);
+        return;
+    }
+    const uint32_t from = (uint32_t)(nfkd_keys[lo] & 0x1FFFFF), to = (uint32_t)(nfkd_keys[lo + 1] & 0x1FFFFF);
+    for (uint32_t i = from; i < to && i < (uint32_t)NFKD_POOL_COUNT; i++) out->push_back(nfkd_pool[i]);
+}
+
+// The composite of a starter and the next character, Hangul included; 0
+// for none.
+uint32_t compose(uint32_t a, uint32_t b) {
+    if (a >= L_BASE && a < L_BASE + L_COUNT && b >= V_BASE && b < V_BASE + V_COUNT)
+        return S_BASE + ((a - L_BASE) * V_COUNT + (b - V_BASE)) * T_COUNT;
+    if (a >= S_BASE && a < S_BASE + S_COUNT && (a - S_BASE) % T_COUNT == 0 && b > T_BASE && b < T_BASE + T_COUNT)
+        return a + (b - T_BASE);
+    return compose_pair(a, b);
+}
+
+}  // namespace
+
+void nfkc(const uint32_t* in, size_t n, std::vector<uint32_t>* out) {
+    std::vector<uint32_t> d;
+    for (size_t i = 0; i < n; i++) decompose(in[i], &d);
+    // Canonical order: each run of non-starters sorted by class, stably.
+    for (size_t i = 1; i < d.size(); i++) {
+        const uint8_t c = combining_class(d[i]);
+        if (c == 0) continue;
+        for (size_t j = i; j > 0 && combining_class(d[j - 1]) > c; j--) std::swap(d[j - 1], d[j]);
+    }
+    // Composition: a character joins the last starter unless something
+    // between them has a class of 0 or not below its own.
+    out->clear();
+    size_t starter = (size_t)-1;
+    uint8_t last = 0;
+    for (uint32_t c : d) {
+        const uint8_t cc = combining_class(c);
+        if (starter != (size_t)-1) {
+            const bool adjacent = starter + 1 == out->size();
+            if (adjacent || (last != 0 && last < cc)) {
+                if (const uint32_t k = compose((*out)[starter], c)) {
+                    (*out)[starter] = k;
+                    continue;
+                }
+            }
+        }
+        if (cc == 0) {
+            starter = out->size();
+            last = 0;
+        } else {
+            last = cc;
+        }
+        out->push_back(c);
+    }
+}
+
 }  // namespace pdftext

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/tables.h"
+#include "decode/crypto_tab.h"
 #include "face/api.h"
 #include "text/words.h"
 #include "pdftext.h"
@@ -212,6 +214,46 @@ int page_size(pdftext_doc* doc, int page, double* width, double* height) {
     });
 }
 
+// A password as SASLprep (RFC 4013) prepares it for revisions 5 and 6:
+// characters mapped to nothing dropped, non-ASCII spaces made spaces, then
+// NFKC; prohibited characters are kept (a reader opens what it can).  A
+// password that is not UTF-8 is left as it is.
+std::string sasl_prepare(const char* pw) {
+    std::vector<uint32_t> cps, norm;
+    const uint8_t* p = (const uint8_t*)pw;
+    const size_t n = strlen(pw);
+    for (size_t i = 0; i < n;) {
+        uint32_t c = p[i];
+        size_t k = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (k == 0 || i + k > n) return pw;
+        if (k > 1) c &= 0x7Fu >> k;
+        for (size_t j = 1; j < k; j++) {
+            if ((p[i + j] & 0xC0) != 0x80) return pw;
+            c = c << 6 | (p[i + j] & 0x3F);
+        }
+        i += k;
+        bool drop = false, space = false;
+        for (uint32_t x : pdftext::saslprep_nothing) drop |= x == c;
+        for (uint32_t x : pdftext::saslprep_space) space |= x == c;
+        if (!drop) cps.push_back(space ? 0x20 : c);
+    }
+    pdftext::nfkc(cps.data(), cps.size(), &norm);
+    std::string out;
+    for (uint32_t c : norm) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | c >> 6), out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | c >> 12), out += (char)(0x80 | (c >> 6 & 0x3F)), out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | c >> 18), out += (char)(0x80 | (c >> 12 & 0x3F));
+            out += (char)(0x80 | (c >> 6 & 0x3F)), out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -246,6 +288,8 @@ PDFTEXT_API pdftext_doc* pdftext_open_password(const char* path, const char* pas
         pdftext::load_options o;
         o.encrypted = true;
         o.password = password;
+        const std::string prepared = sasl_prepare(password ? password : "");
+        o.prepared = prepared.c_str();
         if (!face_ok(pdftext::doc_load(path, &h->l.d, o))) {
             delete h;
             return nullptr;
@@ -280,6 +324,8 @@ PDFTEXT_API pdftext_doc* pdftext_open_memory_password(const void* data, size_t l
         pdftext::load_options o;
         o.encrypted = true;
         o.password = password;
+        const std::string prepared = sasl_prepare(password ? password : "");
+        o.prepared = prepared.c_str();
         // The document owns the copy from here, on failure too.
         if (!face_ok(pdftext::doc_load_bytes(copy.release(), (int32_t)len, MEMORY_NAME, &h->l.d, o))) {
             delete h;

@@ -294,12 +294,11 @@ bool key_r2_4(const params& e, const uint8_t* pw, size_t pn, uint8_t* key, int n
     return user_ok_r4(e, key, n);
 }
 
-// A revision 5 or 6 password as SASLprep prepares it, as far as this
-// reader goes: characters mapped to nothing (soft hyphen, joiners,
-// variation selectors...) dropped and non-ASCII spaces made spaces, then
-// at most 127 bytes of UTF-8.  NFKC's compatibility mappings are not
-// applied (a password typed in its usual composed form is unchanged by
-// them), nor are prohibited characters refused.
+// A revision 5 or 6 password with SASLprep's mappings alone (when the
+// caller has not prepared it, NFKC included, as the handles do):
+// characters mapped to nothing (soft hyphen, joiners, variation
+// selectors...) dropped and non-ASCII spaces made spaces, at most 127
+// bytes of UTF-8.
 std::string prepare_password(const char* pw) {
     std::string out;
     const uint8_t* p = (const uint8_t*)pw;
@@ -337,7 +336,7 @@ int generation(const doc* d, const obj_entry& e) {
 
 }  // namespace
 
-status crypt_setup(doc* dc, const char* name, const char* password) {
+status crypt_setup(doc* dc, const char* name, const char* password, const char* prepared) {
     const uint8_t* d = dc->data;
     const int size = dc->size;
     doc_crypt& cr = dc->crypt;
@@ -403,8 +402,12 @@ status crypt_setup(doc* dc, const char* name, const char* password) {
     const size_t pn = strlen(given);
     bool ok;
     if (e.r >= 5) {
-        const std::string prepared = prepare_password(given);
-        ok = key_r6(e, (const uint8_t*)prepared.data(), prepared.size(), cr.key);
+        // The prepared password, then, as writers that skip SASLprep made
+        // it, the password as given.
+        std::string pw = prepared ? std::string(prepared) : prepare_password(given);
+        if (pw.size() > 127) pw.resize(127);
+        ok = key_r6(e, (const uint8_t*)pw.data(), pw.size(), cr.key);
+        if (!ok && pw != given) ok = key_r6(e, (const uint8_t*)given, pn, cr.key);
     } else {
         ok = key_r2_4(e, (const uint8_t*)given, pn, cr.key, n);
     }

@@ -328,7 +328,7 @@ status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc, co
         if (!walked) encrypt_fallback(dc);
         if (dc->encrypted && o.encrypted) {
             // Object streams are decrypted as they are read.
-            status c = crypt_setup(dc, name, o.password);
+            status c = crypt_setup(dc, name, o.password, o.prepared);
             if (c != status::ok) return c;
         }
         load_objstms(dc);

@@ -14,7 +14,7 @@ void encrypt_fallback(doc* d);
 // Sets up decryption of an encrypted document (`name` for messages) with
 // `password`: ok, or failed with "a password is needed: %s", "incorrect
 // password: %s" or "unsupported encryption: %s".
-status crypt_setup(doc* d, const char* name, const char* password);
+status crypt_setup(doc* d, const char* name, const char* password, const char* prepared = nullptr);
 // Indexes the direct objects' offsets for crypt_string, once the object
 // table is final (nothing when the document is not decrypted).
 void crypt_index(doc* d);

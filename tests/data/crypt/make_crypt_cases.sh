@@ -14,6 +14,7 @@
 #   r6_aes256_objstm  qpdf, revision 6, AES-256, object   user / owner
 #                     streams
 #   r6_saslprep       qpdf, revision 6                    "pä ss" / owner
+#   r6_nfkc           qpdf, revision 6                    "file" / owner (opened as "ﬁle")
 #   lo_rc4_128_user   LibreOffice, revision 3             user / -
 #   lo_rc4_128_empty  LibreOffice, revision 3             "" / owner
 #   rl_rc4_40_empty   reportlab, revision 2               "" / owner
@@ -29,6 +30,7 @@ qpdf --encrypt "" owner 128 --use-aes=y -- ../annot/lo_form.pdf r4_aes128_form.p
 qpdf --allow-weak-crypto --encrypt user owner 256 --force-R5 -- "$src" r5_aes256.pdf
 qpdf --object-streams=generate --encrypt user owner 256 -- "$src" r6_aes256_objstm.pdf
 qpdf --encrypt "pä ss" owner 256 -- "$src" r6_saslprep.pdf
+qpdf --encrypt file owner 256 -- "$src" r6_nfkc.pdf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,11 +54,12 @@ for name, user, strength in (("rl_rc4_40_empty", "", 40), ("rl_rc4_128_user", "u
     c.save()
 PY
 
-for f in r2_rc4_40 r3_rc4_128_latin1 r4_aes128_meta r4_aes128_form r5_aes256 r6_aes256_objstm r6_saslprep \
+for f in r2_rc4_40 r3_rc4_128_latin1 r4_aes128_meta r4_aes128_form r5_aes256 r6_aes256_objstm r6_saslprep r6_nfkc \
          lo_rc4_128_user lo_rc4_128_empty rl_rc4_40_empty rl_rc4_128_user; do
   case $f in
     r3_*) pw="pässe" ;;
     r6_saslprep) pw="pä ss" ;;
+    r6_nfkc) pw=file ;;
     *_user|r5_*|r6_*) pw=user ;;
     *) pw="" ;;
   esac
