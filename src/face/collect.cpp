@@ -96,7 +96,9 @@ status search_pages(doc_context& c, const char* query, size_t max_hits, std::vec
         size_t n = c.d.pages.size();
         buf t;
         for (size_t i = 0; i < n; i++) {
-            if (extract_page(c, (int)i, &t, &w, mode) != status::ok) continue;
+            status s = extract_page(c, (int)i, &t, &w, mode);
+            if (s == status::no_memory) return s;
+            if (s != status::ok) continue;
             normalise((const char*)t.data, (size_t)t.len, &norm);
             if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
                 hits->push_back((int)i + 1);

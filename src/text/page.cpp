@@ -86,10 +86,13 @@ constexpr uint64_t PAGE_TEXT_FIRST = 4096;
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
+    // Steps that go on without memory they asked for note it; a page made
+    // meanwhile is not given as complete.
+    take_no_memory_note();
     work_budget own = work_budget::for_file(d->size);
     // Default-initialised: the glyph batch needs no zeroing.
     std::unique_ptr<interp_state> st(new (std::nothrow) interp_state);
-    if (!st) return empty_text(text);
+    if (!st) return status::no_memory;
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
@@ -124,7 +127,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
         if (st->outcome != status::ok) return st->outcome;
     }
     st->sink->finish();
-    if (clean.outcome() == status::no_memory) return status::no_memory;
+    if (clean.outcome() == status::no_memory || out.failed || take_no_memory_note()) return status::no_memory;
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
