@@ -1,8 +1,7 @@
 // Hostile files through the exports: each must come back with its text,
 // an empty text or a message, within the library's limits.  Their peak
 // memory and time are measured by bench/hostile/measure, not here.
-// The bombs are made with zlib, which the test build links when present.
-#ifdef HAVE_ZLIB
+// The bombs are made with zlib, which the tests require.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -149,4 +148,3 @@ TEST(Hostile, WorkLimits) {
     for (const row& r : rows) check(r, make(r.name));
 }
 
-#endif  // HAVE_ZLIB
