@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : FILTER_NAMES) {
         buf res;
         bool known = true;
-        bool ok = run_filter(name, d, n, &res, &known, nullptr);
+        bool ok = run_filter(name, d, n, &res, &known, nullptr) == status::ok;
         if (!known) {
             check(!ok && res.data == nullptr, "unknown filter produced output");
             continue;

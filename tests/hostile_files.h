@@ -512,6 +512,7 @@ inline std::vector<named_case> all_cases() {
         {"length_self", [] { return length_self(); }},
         {"headers_1e6_no_endobj", [] { return headers_without_endobj(1000000, false); }},
         {"dict_headers_1e6_no_endobj", [] { return headers_without_endobj(1000000, true); }},
+        {"nested_forms_10_of_1MiB", [] { return nested_form_bombs(10, MiB); }},
         {"paren_flood_10MiB", [] { return paren_flood(10 * MiB); }},
         {"high_object_numbers", [] { return high_numbers(8388600); }},
         {"kids_digit_run_200k", [] { return kids_digit_run(200000); }},

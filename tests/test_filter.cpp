@@ -9,9 +9,7 @@
 #include "decode/decode.h"
 #include "pdf_builder.h"
 
-#ifdef HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 using namespace pdftext;
 
@@ -44,7 +42,6 @@ std::string decode(const std::string& dict, const std::string& data) {
     return r;
 }
 
-#ifdef HAVE_ZLIB
 std::string deflate(const std::string& s, int level = 9) {
     uLongf n = compressBound((uLong)s.size());
     std::string out(n, '\0');
@@ -52,7 +49,6 @@ std::string deflate(const std::string& s, int level = 9) {
     out.resize(n);
     return out;
 }
-#endif
 
 }  // namespace
 
@@ -96,7 +92,6 @@ TEST(Filter, FilterListRoom) {
     EXPECT_EQ(decode("/Filter [/" + std::string(230, 'Y') + " /AHx]", "41>"), "A") << "a name over 223 is left out";
 }
 
-#ifdef HAVE_ZLIB
 TEST(Filter, Flate) {
     std::string text = "BT /F1 12 Tf (Hello) Tj ET";
     EXPECT_EQ(decode("/Filter /FlateDecode", deflate(text)), text);
@@ -209,4 +204,64 @@ TEST(ObjectStreams, HeaderRules) {
         EXPECT_EQ(got, c.want3) << c.why;
     }
 }
-#endif
+
+namespace {
+
+// LZW codes (9 bits, most significant bit first): clear, 'A', then `k`
+// codes each naming the entry about to be made, so that the i-th of them
+// gives i + 1 letters; then end of data.  About 9k/8 bytes that decode to
+// (k + 1)(k + 2)/2 letters.
+std::string lzw_triangle(int k) {
+    std::vector<unsigned> codes = {256, 65};
+    for (int i = 0; i < k; i++) codes.push_back(258u + (unsigned)i);
+    codes.push_back(257);
+    std::string out;
+    uint32_t acc = 0;
+    int n = 0;
+    for (unsigned c : codes) {
+        acc = (acc << 9) | c;
+        n += 9;
+        while (n >= 8) out += (char)(uint8_t)(acc >> (n -= 8));
+    }
+    if (n) out += (char)(uint8_t)(acc << (8 - n));
+    return out;
+}
+
+// Bytes that do not compress: a fixed-seed generator's output.
+std::string noise(size_t n) {
+    std::string s(n, '\0');
+    uint64_t x = 0x9E3779B97F4A7C15u;
+    for (size_t i = 0; i < n; i++) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        s[i] = (char)(x >> 56);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(Filter, BlocksThatGrow) {
+    // LZW and Flate decode into one block sized from the input (8n + 1024
+    // and 16(n + 64) bytes) and start again in a block twice the size
+    // while it comes back full; the result is the whole stream either way.
+    const std::string big_noise = noise((17 << 20) + 5);
+    struct {
+        std::string filter, data;
+        std::string want;
+        const char* why;
+    } rows[] = {
+        {"/LZWDecode", lzw_triangle(3), std::string(10, 'A'), "four codes fit the first block"},
+        {"/LZWDecode", lzw_triangle(200), std::string(201 * 202 / 2, 'A'),
+         "20,301 letters from 229 bytes: three doublings from 2,856 bytes"},
+        {"/LZWDecode", lzw_triangle(250), std::string(251 * 252 / 2, 'A'), "31,626 letters: four doublings"},
+        {"/FlateDecode", deflate(std::string(50 << 20, 'x')), std::string(50 << 20, 'x'),
+         "50 MiB from 50 KiB: the first block of 16 times the input is doubled until it holds them"},
+        {"/FlateDecode", deflate(big_noise, 1), big_noise,
+         "over 16 MiB compressed: the first block is held to the stream limit"},
+    };
+    for (auto& r : rows) {
+        std::string got = decode("/Filter " + r.filter, r.data);
+        EXPECT_EQ(got.size(), r.want.size()) << r.why;
+        EXPECT_TRUE(got == r.want) << r.why;
+    }
+}

@@ -102,6 +102,36 @@ TEST(Utf8Emit, Encodings) {
 // (x, y).  What goes between them depends on the line test (dy against
 // min(0.5, t)) and the space test (gap against 0.05 and 0.12 of the base,
 // one space per half base).
+TEST(PageText, OneGiBLimit) {
+    // A page's text stops at TEXT_LIMIT bytes: an append that would pass it
+    // is dropped whole, one that ends on it is kept.  The text before is
+    // not written here: the length is set near the limit over a small
+    // block, which the accepted append grows (2 GiB of address space, of
+    // which it touches a page).
+    struct {
+        uint64_t len;
+        uint64_t n;
+        uint64_t want;
+        const char* why;
+    } rows[] = {
+        {TEXT_LIMIT - 2, 3, TEXT_LIMIT - 2, "three bytes would pass the limit: dropped"},
+        {TEXT_LIMIT, 1, TEXT_LIMIT, "a full text takes nothing more"},
+        {0, TEXT_LIMIT + 1, 0, "an append larger than the limit on its own"},
+        {TEXT_LIMIT - 2, 2, TEXT_LIMIT, "two bytes end on the limit: kept"},
+    };
+    for (auto& r : rows) {
+        buf b;
+        ASSERT_TRUE(buf_reserve(&b, 16));
+        b.len = r.len;
+        text_put(&b, "abc", r.n);
+        EXPECT_EQ(b.len, r.want) << r.why;
+        if (r.want != r.len) {
+            EXPECT_EQ(memcmp(b.data + r.len, "ab\0", 3), 0) << r.why;
+        }
+        EXPECT_FALSE(b.failed) << r.why;
+    }
+}
+
 TEST(RawBuilder, LineAndSpaceRule) {
     const double inf = std::numeric_limits<double>::infinity();
     struct row {

@@ -1,8 +1,7 @@
 // Hostile files through the exports: each must come back with its text,
 // an empty text or a message, within the library's limits.  Their peak
 // memory and time are measured by bench/hostile/measure, not here.
-// The bombs are made with zlib, which the test build links when present.
-#ifdef HAVE_ZLIB
+// The bombs are made with zlib, which the tests require.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,6 +64,8 @@ TEST(Hostile, Structure) {
         {"length_self", 1, "hello", "a /Length naming its own stream falls back to endstream"},
         {"headers_1e6_no_endobj", 1, "hello", "a million unterminated headers are dropped"},
         {"dict_headers_1e6_no_endobj", 1, "hello", "the same with an open dictionary each"},
+        {"nested_forms_10_of_1MiB", 1, "01234567",
+         "forms drawing forms ten deep: the page and eight nested forms run, the ninth is not drawn"},
         {"paren_flood_10MiB", 1, "hello", "ten million unclosed strings in a dictionary after the page"},
         {"high_object_numbers", 1, "hello", "objects numbered up to 8,388,604 and nothing below"},
         {"kids_digit_run_200k", 1, "hello", "a run of 200,000 digits in /Kids starts no reference"},
@@ -147,8 +148,10 @@ TEST(Hostile, WorkLimits) {
          "the page's object stream is the fifth: skipped, the page is missing"},
         {"parts_text_in_4th", 1, "hello", "the fourth part is read"},
         {"parts_text_in_5th", 1, "", "the fifth part is past the work limit"},
+        {"nested_form_bombs", 1, "0123",
+         "eight nested forms of 250 MiB each: four are held at once within the 1 GiB content limit, "
+         "the fifth would pass it and is not run"},
     };
     for (const row& r : rows) check(r, make(r.name));
 }
 
-#endif  // HAVE_ZLIB

@@ -14,9 +14,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace pdftext {
 namespace {
@@ -591,7 +589,6 @@ TEST(Inflate, FixedBlocksFromSeveralThreads) {
     for (int g : good) EXPECT_EQ(g, 200);
 }
 
-#ifdef HAVE_ZLIB
 
 // splitmix64: a fixed-seed generator whose sequence is the same everywhere.
 struct prng {
@@ -1030,7 +1027,6 @@ TEST(InflateTable, SameAsBitSerialForEveryBlockSize) {
     }
 }
 
-#endif  // HAVE_ZLIB
 
 }  // namespace
 }  // namespace pdftext

@@ -10,9 +10,7 @@
 #include "pdf_builder.h"
 #include "pdftext.h"
 #include "text/testing.h"
-#ifdef HAVE_ZLIB
 #include "hostile_files.h"
-#endif
 
 using namespace pdftext;
 
@@ -109,7 +107,6 @@ TEST(FormCache, FormsReadFromTheCacheShowTheirText) {
               "Page 1 of 3\nLogoLogo\fPage 2 of 3\nLogoLogo\fPage 3 of 3\nLogoLogo [0 0]");
 }
 
-#ifdef HAVE_ZLIB
 TEST(FormCache, PagesSharingABigFormKeepTheirText) {
     // 300 pages each draw one 16 MiB form of paths.  Decoded on every page
     // it would cost 300 x 16 MiB, past the 4 GiB + 16 bytes per byte of
@@ -137,9 +134,6 @@ TEST(FormCache, PagesSharingABigFormKeepTheirText) {
     pdftext_free(hits);
     EXPECT_EQ(pdftext_doc_last_status(d.get(), nullptr), PDFTEXT_COMPLETE);
 }
-#else
-TEST(FormCache, PagesSharingABigFormKeepTheirText) { GTEST_SKIP() << "needs zlib to compress the form"; }
-#endif
 
 TEST(WorkBudget, CallCapScalesWithPages) {
     const uint64_t G4 = uint64_t(4) << 30, K256 = uint64_t(256) << 10;

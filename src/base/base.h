@@ -106,6 +106,16 @@ void clear_error();
 // The calling thread's last-error text (never null).
 const char* last_error();
 
+// --- memory that ran out where a step goes on ----------------------------------
+
+// Steps that go on without what they could not allocate (a font read
+// without its ToUnicode table) note it for the calling thread; page
+// extraction turns the note into no_memory, so that such a text is never
+// given as complete.
+void note_no_memory();
+// Whether memory ran out since the last call; clears the note.
+bool take_no_memory_note();
+
 // --- owners of malloc'ed blocks ----------------------------------------------
 
 struct free_deleter {

@@ -9,6 +9,15 @@ namespace pdftext {
 
 namespace {
 thread_local char g_err[1024];
+thread_local bool g_no_memory = false;
+}
+
+void note_no_memory() { g_no_memory = true; }
+
+bool take_no_memory_note() {
+    bool was = g_no_memory;
+    g_no_memory = false;
+    return was;
 }
 
 void set_error(const char* fmt, ...) {

@@ -26,10 +26,11 @@ using filter_list = std::vector<std::string>;
 status decode_filters(const uint8_t* raw, uint64_t n, const filter_list& filters, buf* out,
                       work_budget* work, uint64_t limit = STREAM_LIMIT);
 
-// Runs one named filter over in[0..n) into `out`, charging `work`.  An
-// unknown name decodes nothing and sets *known to false.
-bool run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known,
-                work_budget* work, uint64_t limit = STREAM_LIMIT);
+// Runs one named filter over in[0..n) into `out`, charging `work`: ok,
+// failed, or no_memory.  An unknown name decodes nothing, fails and sets
+// *known to false.
+status run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known,
+                  work_budget* work, uint64_t limit = STREAM_LIMIT);
 
 // A decoder that writes into one block of a given size: *out_len bytes and
 // DEC_OK, or DEC_FULL when the block was too small (anything else fails).

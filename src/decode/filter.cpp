@@ -25,13 +25,17 @@ struct sink {
     uint64_t len = 0, cap = 0;
     uint64_t limit;
     bool ok = true;
+    bool no_mem = false;  // memory ran out (ok is false too)
 
     sink(uint64_t first, uint64_t most) : limit(most) { grow_to(first < 16 ? 16 : first); }
     bool grow_to(uint64_t c) {
         if (c > limit) c = limit;
         if (c <= cap) return false;
         uint8_t* p = (uint8_t*)realloc(data.get(), (size_t)c);
-        if (!p) return false;
+        if (!p) {
+            no_mem = true;
+            return false;
+        }
         (void)data.release();
         data.reset(p);
         cap = c;
@@ -158,16 +162,15 @@ status decode_growing(block_decoder dec, const uint8_t* in, uint64_t n, uint64_t
     }
 }
 
-bool run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known, work_budget* work,
-                uint64_t limit) {
+status run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known, work_budget* work,
+                  uint64_t limit) {
     *known = true;
     out->reset();
     if (is(name, "FlateDecode", "Fl")) {
         // The first block is 16 times the input (bounded), doubled on demand.
-        return decode_growing(inflate_decompress, in, n, (n + 64) * 16, 2, limit, out, work) == status::ok;
+        return decode_growing(inflate_decompress, in, n, (n + 64) * 16, 2, limit, out, work);
     }
-    if (is(name, "LZWDecode", "LZW"))
-        return decode_growing(lzw_decompress, in, n, 8 * n + 1024, 2, limit, out, work) == status::ok;
+    if (is(name, "LZWDecode", "LZW")) return decode_growing(lzw_decompress, in, n, 8 * n + 1024, 2, limit, out, work);
     bool (*stage)(const uint8_t*, uint64_t, sink*) = nullptr;
     uint64_t first = 0;
     if (is(name, "ASCIIHexDecode", "AHx")) { stage = ahx; first = n / 2 + 2; }
@@ -175,17 +178,18 @@ bool run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool*
     else if (is(name, "RunLengthDecode", "RL", "RunLeng")) { stage = rle; first = 2 * n + 1024; }
     if (!stage) {
         *known = false;
-        return false;
+        return status::failed;
     }
     sink s(n ? first : 16, limit);
-    if (!s.data) return false;
+    if (!s.data) return status::no_memory;
     bool ok = !n || stage(in, n, &s);
     if (work) work->charge(s.len);
-    if (!ok) return false;
+    if (s.no_mem) return status::no_memory;
+    if (!ok) return status::failed;
     out->len = s.len;
     out->cap = s.cap;
     out->data = s.data.release();
-    return true;
+    return status::ok;
 }
 
 status decode_filters(const uint8_t* raw, uint64_t n, const filter_list& filters, buf* out, work_budget* work,
@@ -198,9 +202,9 @@ status decode_filters(const uint8_t* raw, uint64_t n, const filter_list& filters
     for (const std::string& name : filters) {
         buf next;
         bool known = true;
-        bool ok = run_filter(name.c_str(), cur, len, &next, &known, work, limit);
+        status s = run_filter(name.c_str(), cur, len, &next, &known, work, limit);
         if (!known) continue;  // unknown filters pass their input on
-        if (!ok) return status::failed;
+        if (s != status::ok) return s;
         stage = std::move(next);
         cur = stage.data;
         len = stage.len;

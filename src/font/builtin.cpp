@@ -23,7 +23,10 @@ bool put(font* f, int c, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF) return true;
     if (!f->differences) {
         f->differences.reset((uint32_t*)calloc(256, sizeof(uint32_t)));
-        if (!f->differences) return false;
+        if (!f->differences) {
+            note_no_memory();
+            return false;
+        }
     }
     if (f->differences[c] == 0) f->differences[c] = cp;
     return true;

@@ -37,7 +37,8 @@ const font* font_cache::get(const doc* d, const obj_entry& e, work_budget* w, fo
     }
     size_t num = (size_t)slot;
     const font* cached = nullptr;
-    // Without room for the cache the font is parsed for the caller.
+    // Without room for the cache the font is parsed for the caller, and
+    // the shortage noted.
     status s = no_throw([&] {
         if (slot_.size() <= num) slot_.resize(d->objs.size(), UNSEEN);
         int32_t at = slot_[num];
@@ -50,8 +51,13 @@ const font* font_cache::get(const doc* d, const obj_entry& e, work_budget* w, fo
             // failed push_back.
             if (fonts_.size() == fonts_.capacity()) fonts_.reserve(fonts_.size() * 2 + 8);
             std::unique_ptr<font> f(new font());
+            // A record made while memory ran short may lack a table: it
+            // serves this call alone (which then fails).
+            const bool short_before = take_no_memory_note();
             font_parse(d, e, f.get(), w);
-            if (w && !w->left()) {
+            const bool short_now = take_no_memory_note();
+            if (short_before || short_now) note_no_memory();
+            if (short_now || (w && !w->left())) {
                 // The budget ran out during the parse, which may have left
                 // a CMap unread: the record serves this call alone.
                 *spare = std::move(*f);
@@ -70,6 +76,7 @@ const font* font_cache::get(const doc* d, const obj_entry& e, work_budget* w, fo
         return status::ok;
     });
     if (s == status::ok && cached) return cached;
+    if (s == status::no_memory) note_no_memory();
     font_parse(d, e, spare, w);
     return spare;
 }

@@ -41,7 +41,7 @@ void tu_set(font* f, uint32_t code, const int32_t* cps, int n) {
         }
         while (size <= (int64_t)code) size *= 2;
         int32_t* p = (int32_t*)realloc(f->tu_index.get(), (size_t)size * sizeof(int32_t));
-        if (!p) return;
+        if (!p) return note_no_memory();
         memset(p + f->tu_index_size, 0, (size_t)(size - f->tu_index_size) * sizeof(int32_t));
         f->tu_index.release();
         f->tu_index.reset(p);
@@ -59,7 +59,7 @@ void tu_set(font* f, uint32_t code, const int32_t* cps, int n) {
         while (cap <= need) cap *= 2;
         if (cap > TU_POOL_MAX) cap = TU_POOL_MAX;
         int32_t* p = (int32_t*)realloc(f->tu_pool.get(), (size_t)cap * sizeof(int32_t));
-        if (!p) return;
+        if (!p) return note_no_memory();
         f->tu_pool.release();
         f->tu_pool.reset(p);
         f->tu_pool_cap = (int32_t)cap;
@@ -278,7 +278,10 @@ void read_encoding_cmap(font* f, const uint8_t* d, int len) {
             if (cid != (int64_t)c && !map) {
                 identity = false;
                 map.reset((uint16_t*)malloc(0x10000 * sizeof(uint16_t)));
-                if (!map) return false;
+                if (!map) {
+                    note_no_memory();
+                    return false;
+                }
                 // The codes before were their own CIDs.
                 for (uint32_t k = 0; k < 0x10000; k++) map[k] = k < high ? (uint16_t)k : 0;
             }

@@ -51,7 +51,7 @@ void read_differences(const byte_range& r, font* f) {
     if (p >= end || b[p] != '[') return;
     if (!f->differences) {
         f->differences.reset((uint32_t*)calloc(256, sizeof(uint32_t)));
-        if (!f->differences) return;
+        if (!f->differences) return note_no_memory();
     }
     uint64_t code = 0;
     char name[64];

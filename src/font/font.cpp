@@ -70,6 +70,7 @@ bool decode_font_stream(const doc* d, const obj_entry& e, buf* out, work_budget*
     // Decoded under the per-stream limit like any stream: a large CMap is
     // bounded by the pool and range limits, not dropped whole.
     status s = decode_stream(d, e, out, &spent);
+    if (s == status::no_memory) note_no_memory();
     if (w) w->charge(spent.spent);
     return s == status::ok && out->data && out->len > 0;
 }
@@ -147,7 +148,10 @@ bool read_simple_widths(const doc* d, const byte_range& r, font* f, bool need_ar
     bool has = array_at(d, r, value_of(r, "Widths"), &arr);
     if (need_array && !has) return true;
     int16_t* w = (int16_t*)calloc(256, sizeof(int16_t));
-    if (!w) return false;
+    if (!w) {
+        note_no_memory();
+        return false;
+    }
     f->own_widths.reset(w);
     f->widths = w;
     if (!has) return true;
@@ -227,7 +231,10 @@ struct cid_table {
             int64_t n = cap == 0 ? 4096 : cap;
             while (n <= c) n *= 2;
             int16_t* p = (int16_t*)realloc(w.get(), (size_t)n * sizeof(int16_t));
-            if (!p) return false;
+            if (!p) {
+                note_no_memory();
+                return false;
+            }
             for (int64_t i = cap; i < n; i++) p[i] = none;
             w.release();
             w.reset(p);
@@ -247,7 +254,7 @@ void put_glyph_unicode(font* fo, const uint8_t* b, int n) {
     int count = cff ? cff_glyph_names(b, (size_t)n, nullptr, nullptr) : truetype_glyph_count(b, (size_t)n);
     if (count <= 0) return;
     c_ptr<uint32_t[]> t((uint32_t*)calloc((size_t)count, sizeof(uint32_t)));
-    if (!t) return;
+    if (!t) return note_no_memory();
     int got = count;
     if (cff)
         cff_glyph_names(b, (size_t)n, [](void* out, uint32_t g, const char* nm, uint8_t len) {
@@ -270,7 +277,7 @@ void read_cid_gid(const doc* d, const byte_range& desc, font* f, work_budget* w)
         if (count > 0x10000) count = 0x10000;
         if (!count) return;
         c_ptr<uint16_t[]> t((uint16_t*)malloc(count * sizeof(uint16_t)));
-        if (!t) return;
+        if (!t) return note_no_memory();
         for (uint32_t i = 0; i < count; i++) t[i] = (uint16_t)(b[2 * i] << 8 | b[2 * i + 1]);
         fo->cid_gid = std::move(t);
         fo->cid_gid_count = count;
@@ -512,7 +519,7 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w);
 void set_em_widths(font* f) {
     if (f->kind == 1) return;
     f->em_widths.reset((double*)malloc(256 * sizeof(double)));
-    if (!f->em_widths) return;
+    if (!f->em_widths) return note_no_memory();
     for (int b = 0; b < 256; b++) f->em_widths[b] = f->widths ? f->widths[b] / 1000.0 : 0.5;
 }
 

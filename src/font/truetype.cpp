@@ -321,7 +321,7 @@ private:
         if (at >= s_.n) return;
         size_t most = std::min(s_.n - at, size_t{65536 - MAC_GLYPH_COUNT});
         offs_.reset(static_cast<uint32_t*>(std::malloc(most * sizeof(uint32_t))));
-        if (!offs_) return;
+        if (!offs_) return note_no_memory();
         while (count_ < most && at < s_.n && s_.has(at + 1, s_.u8(at))) {
             offs_[count_++] = uint32_t(at);
             at += 1 + s_.u8(at);

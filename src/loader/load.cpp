@@ -331,7 +331,7 @@ status doc_load_bytes(uint8_t* data, int32_t size, const char* name, doc* dc, co
             status c = crypt_setup(dc, name, o.password, o.prepared);
             if (c != status::ok) return c;
         }
-        load_objstms(dc);
+        if (load_objstms(dc) == status::no_memory) return status::no_memory;
         dedup_objects(dc);
         crypt_index(dc);
         if (dc->objs.empty()) {
@@ -383,8 +383,17 @@ status doc_load(const char* path, doc* dc, const load_options& o) {
         set_error("empty input file: %s", path);
         return status::failed;
     }
-    uint8_t* data = n <= FILE_LIMIT ? (uint8_t*)malloc((size_t)n) : nullptr;
-    if (!data || fread(data, 1, (size_t)n, f) != (size_t)n) {
+    if (n > FILE_LIMIT) {
+        fclose(f);
+        set_error("read error on %s", path);
+        return status::failed;
+    }
+    uint8_t* data = (uint8_t*)malloc((size_t)n);
+    if (!data) {
+        fclose(f);
+        return status::no_memory;
+    }
+    if (fread(data, 1, (size_t)n, f) != (size_t)n) {
         fclose(f);
         free(data);
         set_error("read error on %s", path);

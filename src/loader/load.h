@@ -18,8 +18,9 @@ status crypt_setup(doc* d, const char* name, const char* password, const char* p
 // Indexes the direct objects' offsets for crypt_string, once the object
 // table is final (nothing when the document is not decrypted).
 void crypt_index(doc* d);
-// Object streams: appends their members to the object table.
-void load_objstms(doc* d);
+// Object streams: appends their members to the object table.  ok, or
+// no_memory.
+status load_objstms(doc* d);
 // Catalog and page list.  ok, or failed with the message set.
 status load_pages(doc* d, const char* path);
 

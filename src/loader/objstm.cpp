@@ -25,9 +25,9 @@ int64_t name_value(const uint8_t* d, int size, int start, int end, const char* n
     return -1;
 }
 
-// Decodes one object stream into `out`.  Without /FlateDecode the data is
-// taken as it is.
-bool decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t room, buf* out) {
+// Decodes one object stream into `out`: ok, failed, or no_memory.
+// Without /FlateDecode the data is taken as it is.
+status decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t room, buf* out) {
     const uint8_t* d = dc->data;
     const int size = dc->size;
     uint64_t L = (uint64_t)(e.data_end - e.data_off);
@@ -36,12 +36,12 @@ bool decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t roo
     // members are not encrypted again).
     buf plain;
     if (int c = crypt_stream(dc, e, &plain)) {
-        if (c < 0) return false;
+        if (c < 0) return status::no_memory;
         src = plain.data;
         L = plain.len;
     }
     if (find_name(d, size, e.dict_off, dict_end, "FlateDecode") < 0) {
-        if (!buf_reserve(out, L + 1)) return false;
+        if (!buf_reserve(out, L + 1)) return status::no_memory;
         memcpy(out->data, src, (size_t)L);
         out->len = L;
     } else {
@@ -49,8 +49,8 @@ bool decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t roo
         // room for, so streams past the total cost little.  Blocks grow
         // four times at a time: object streams compress well.
         const uint64_t most = std::min<uint64_t>(OBJSTM_BLOCK_LIMIT, room);
-        if (decode_growing(inflate_decompress, src, L, 8 * L + 64, 4, most, out, nullptr) != status::ok)
-            return false;
+        status s = decode_growing(inflate_decompress, src, L, 8 * L + 64, 4, most, out, nullptr);
+        if (s != status::ok) return s;
     }
     // Give back the room the members do not use.
     if (uint8_t* p = (uint8_t*)realloc(out->data, (size_t)out->len + 1)) {
@@ -58,12 +58,12 @@ bool decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t roo
         out->cap = out->len + 1;
         p[out->len] = 0;
     }
-    return true;
+    return status::ok;
 }
 
 }  // namespace
 
-void load_objstms(doc* dc) {
+status load_objstms(doc* dc) {
     const uint8_t* d = dc->data;
     const int size = dc->size;
     uint64_t kept = 0;  // decoded bytes in the arena
@@ -76,7 +76,9 @@ void load_objstms(doc* dc) {
         if ((int64_t)e.data_end - e.data_off > OBJSTM_RAW_LIMIT) continue;
 
         buf b;
-        if (!decode_objstm(dc, e, dict_end, OBJSTM_TOTAL_LIMIT - kept, &b)) continue;
+        status s = decode_objstm(dc, e, dict_end, OBJSTM_TOTAL_LIMIT - kept, &b);
+        if (s == status::no_memory) return s;
+        if (s != status::ok) continue;
         const uint64_t len = b.len;
         if (len > OBJSTM_TOTAL_LIMIT - kept) continue;
         int64_t N = name_value(d, size, e.dict_off, dict_end, "N", 1);
@@ -122,6 +124,7 @@ void load_objstms(doc* dc) {
             kept += len;
         }
     }
+    return status::ok;
 }
 
 }  // namespace pdftext

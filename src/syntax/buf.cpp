@@ -20,19 +20,27 @@ static uint64_t grown(uint64_t from, uint64_t need) {
     return c;
 }
 
+// Empties b and marks it failed.
+static uint8_t* lost(buf* b) {
+    b->reset();
+    b->failed = true;
+    return nullptr;
+}
+
 uint8_t* buf_grow_bytes(buf* b, const void* src, uint64_t n) {
+    if (b->failed) return nullptr;
     if (!b->data) {
         b->data = (uint8_t*)malloc(FIRST_BLOCK);
         b->len = 0;
-        if (!b->data) { b->cap = 0; return nullptr; }
+        if (!b->data) { b->cap = 0; return lost(b); }
         b->cap = FIRST_BLOCK;
     }
-    if (n > UINT64_MAX - b->len - 1) { b->reset(); return nullptr; }
+    if (n > UINT64_MAX - b->len - 1) return lost(b);
     uint64_t need = b->len + n + 1;
     if (b->cap < need) {
         uint64_t c = grown(b->cap, need);
         uint8_t* p = c && c <= SIZE_MAX ? (uint8_t*)realloc(b->data, (size_t)c) : nullptr;
-        if (!p) { b->reset(); return nullptr; }
+        if (!p) return lost(b);
         b->data = p;
         b->cap = c;
     }
@@ -77,6 +85,7 @@ void buf::reset() {
     data = nullptr;
     len = 0;
     cap = 0;
+    failed = false;
 }
 
 }  // namespace pdftext

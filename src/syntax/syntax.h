@@ -77,16 +77,21 @@ struct buf {
     uint8_t* data = nullptr;
     uint64_t len = 0;
     uint64_t cap = 0;
+    // Set when an append found no memory (its contents were lost); later
+    // appends fail at once, until reset().
+    bool failed = false;
 
     buf() = default;
     buf(const buf&) = delete;
     buf& operator=(const buf&) = delete;
-    buf(buf&& o) noexcept : data(o.data), len(o.len), cap(o.cap) { o.data = nullptr, o.len = o.cap = 0; }
+    buf(buf&& o) noexcept : data(o.data), len(o.len), cap(o.cap), failed(o.failed) {
+        o.data = nullptr, o.len = o.cap = 0, o.failed = false;
+    }
     buf& operator=(buf&& o) noexcept {
         if (this != &o) {
             reset();
-            data = o.data, len = o.len, cap = o.cap;
-            o.data = nullptr, o.len = o.cap = 0;
+            data = o.data, len = o.len, cap = o.cap, failed = o.failed;
+            o.data = nullptr, o.len = o.cap = 0, o.failed = false;
         }
         return *this;
     }
@@ -107,7 +112,8 @@ struct buf {
 };
 
 // Appends n bytes.  Growth doubles from a first block of 1 MiB.  On
-// failure the buffer is emptied (contents lost) and null is returned.
+// failure the buffer is emptied (contents lost), marked failed, and null
+// is returned.
 // Appends that fit the block are done inline (the text is built a few
 // bytes at a time); the rest go through buf_grow_bytes.
 uint8_t* buf_grow_bytes(buf* b, const void* src, uint64_t n);

@@ -279,6 +279,9 @@ status extract_words(doc_context& c, int index, const page_builder** out, work_b
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
     const doc* d = &c.d;
     text->reset();
+    // Steps that go on without memory they asked for note it; a page made
+    // meanwhile is not given as complete.
+    take_no_memory_note();
     work_budget own = work_budget::for_file(d->size).at_most(c.max_work);
     // Default-initialised: the glyph batch needs no zeroing.
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
@@ -306,7 +309,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     status s = run_page(c, index, st.get(), &frame, mode != text_mode::raw);
     if (s != status::ok) return s;
     st->sink->finish();
-    if (clean.outcome() == status::no_memory) return status::no_memory;
+    if (clean.outcome() == status::no_memory || out.failed || take_no_memory_note()) return status::no_memory;
     if (model) {
         if (model->outcome() == status::no_memory) return status::no_memory;
         if (mode == text_mode::layout) model->layout_text(&out);

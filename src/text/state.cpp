@@ -67,8 +67,10 @@ void load_fonts_from(interp_state* st, const uint8_t* bytes, int len, int pos) {
         if (no_throw([st] {
                 if ((size_t)st->font_count >= st->fonts.size()) st->fonts.emplace_back();
                 return status::ok;
-            }) != status::ok)
+            }) != status::ok) {
+            st->outcome = status::no_memory;
             return;
+        }
         font_slot& slot = st->fonts[(size_t)st->font_count];
         if (st->font_src) {
             slot.f = st->font_src->get(st->d, *e, st->work, &slot.own);

@@ -20,10 +20,16 @@ long g_countdown = 0;
 // Allocations seen while armed.
 long g_seen = 0;
 
+// Where an injected failure happens (a place for a debugger's breakpoint).
+__attribute__((noinline)) bool injected() {
+    asm volatile("");
+    return true;
+}
+
 bool fail_now() {
     if (g_countdown <= 0) return false;
     g_seen++;
-    return --g_countdown == 0;
+    return --g_countdown == 0 && injected();
 }
 
 }  // namespace
@@ -119,12 +125,17 @@ TEST(AllocationFailure, EveryAllocationAlongAnExtraction) {
     for (const char* file : files) {
         const std::string path = data(file);
         for (const call& c : calls) {
+            // ALLOC_FAIL_CASE=TEXT keeps the cases whose "file, call" holds TEXT.
+            const char* only_case = getenv("ALLOC_FAIL_CASE");
+            if (only_case && (std::string(file) + ", " + c.what).find(only_case) == std::string::npos) continue;
             bool ok = false;
             pdftext_init();
             const std::string whole = c.run(path, &ok);
             ASSERT_TRUE(ok) << file << ", " << c.what << ": " << whole;
             long failures = 0;
-            for (long n = 1;; n++) {
+            // ALLOC_FAIL_AT=N tries allocation N alone (for a debugger).
+            const long only = getenv("ALLOC_FAIL_AT") ? atol(getenv("ALLOC_FAIL_AT")) : 0;
+            for (long n = only > 0 ? only : 1; !only || n == only; n++) {
                 pdftext_init();
                 g_seen = 0;
                 g_countdown = n;
@@ -138,7 +149,7 @@ TEST(AllocationFailure, EveryAllocationAlongAnExtraction) {
                 } else {
                     EXPECT_EQ(got, "out of memory") << file << ", " << c.what << ", allocation " << n << " failed";
                 }
-                if (::testing::Test::HasFailure()) return;
+                if (::testing::Test::HasFailure()) return;  // the first is enough to go on
             }
             EXPECT_GT(failures, 0) << file << ", " << c.what << ": no allocation was seen";
             pdftext_cleanup();
