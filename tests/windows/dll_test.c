@@ -473,7 +473,9 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
         record_error(k);
         /* Byte for byte what pdftext_extract_page gives. */
         snprintf(ref, sizeof ref, "%s page %d", path, i);
-        if (text && !same_block(reference(ref), text, len)) fail_note(k, "differs from pdftext_extract_page");
+        /* (Encrypted files, which the exports refuse, open through handles.) */
+        if (pages >= 0 && text && !same_block(reference(ref), text, len))
+            fail_note(k, "differs from pdftext_extract_page");
         api.pdftext_free(text);
     }
 
@@ -482,7 +484,7 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
     record_block(k, text, text ? len : 0);
     record_error(k);
     snprintf(ref, sizeof ref, "%s all", path);
-    if (text && !same_block(reference(ref), text, len)) fail_note(k, "differs from pdftext_extract_all");
+    if (pages >= 0 && text && !same_block(reference(ref), text, len)) fail_note(k, "differs from pdftext_extract_all");
     api.pdftext_free(text);
 
     for (i = 0; i < n_ph; i++) {
@@ -823,7 +825,10 @@ static void work(worker *w) {
                 w_check(w, same_str(ref_of(p, "search the"), api.pdftext_search(p, "the")), p, "pdftext_search");
             }
             doc = api.pdftext_open(p);
-            if (doc) {
+            if (doc && n < 0) {
+                /* An encrypted file: the exports refuse it, a handle opens it. */
+                api.pdftext_close(doc);
+            } else if (doc) {
                 char *t = api.pdftext_doc_text(doc, &len);
                 w_check(w, same_block(all, t, t ? len : 0), p, "pdftext_doc_text");
                 api.pdftext_free(t);
