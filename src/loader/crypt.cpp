@@ -374,8 +374,8 @@ status crypt_setup(doc* dc, const char* name, const char* password, const char* 
     e.u_len = read_string(d, hi, value_in(d, size, lo, hi, "U"), e.u, 48);
     e.oe_len = read_string(d, hi, value_in(d, size, lo, hi, "OE"), e.oe, 32);
     e.ue_len = read_string(d, hi, value_in(d, size, lo, hi, "UE"), e.ue, 32);
-    e.metadata = !(value_in(d, size, lo, hi, "EncryptMetadata") >= 0 &&
-                   memcmp(d + value_in(d, size, lo, hi, "EncryptMetadata"), "false", 5) == 0);
+    const int em = value_in(d, size, lo, hi, "EncryptMetadata");
+    e.metadata = !(em >= 0 && em + 5 <= hi && memcmp(d + em, "false", 5) == 0);
     int idp = value_in(d, size, dc->trailer_lo, dc->trailer_hi, "ID");
     if (idp >= 0 && d[idp] == '[') e.id_len = read_string(d, dc->trailer_hi, skip_ws(d, idp + 1, dc->trailer_hi), e.id, 64);
     if (e.id_len < 0) e.id_len = 0;
@@ -489,7 +489,8 @@ void crypt_string(const doc* d, int pos, buf* s) {
 int crypt_stream(const doc* d, const obj_entry& e, buf* out) {
     const doc_crypt& cr = d->crypt;
     if (!cr.on || e.in_objstm || e.num == cr.encrypt_num || cr.stm == CRYPT_NONE) return 0;
-    if (!e.has_stream || e.data_off < 0 || e.data_end <= e.data_off || e.data_end > d->size) return 0;
+    if (!e.has_stream || e.dict_off < 0 || e.data_off < 0 || e.data_end <= e.data_off || e.data_end > d->size)
+        return 0;
     // Cross-reference streams are never encrypted, nor a stream with a
     // /Crypt filter of its own (Identity is the only one readers meet),
     // nor metadata when /EncryptMetadata is false.
