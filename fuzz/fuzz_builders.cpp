@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_utf8.h"
 #include "pdftext.h"
 
 namespace {
@@ -22,18 +23,6 @@ void check(bool ok, const char* what) {
         fprintf(stderr, "fuzz_builders: %s\n", what);
         abort();
     }
-}
-
-bool valid_utf8(const unsigned char* s, size_t n) {
-    for (size_t i = 0; i < n;) {
-        unsigned c = s[i];
-        size_t k = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-        if (k == 9 || i + k >= n + (k ? 0 : 1)) return false;
-        for (size_t j = 1; j <= k; j++)
-            if ((s[i + j] & 0xC0) != 0x80) return false;
-        i += k + 1;
-    }
-    return true;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "decode/crypt.h"
-#include "decode/crypto_tab.h"
 #include "loader/load.h"
 
 namespace pdftext {
@@ -294,36 +293,6 @@ bool key_r2_4(const params& e, const uint8_t* pw, size_t pn, uint8_t* key, int n
     return user_ok_r4(e, key, n);
 }
 
-// A revision 5 or 6 password with SASLprep's mappings alone (when the
-// caller has not prepared it, NFKC included, as the handles do):
-// characters mapped to nothing (soft hyphen, joiners, variation
-// selectors...) dropped and non-ASCII spaces made spaces, at most 127
-// bytes of UTF-8.
-std::string prepare_password(const char* pw) {
-    std::string out;
-    const uint8_t* p = (const uint8_t*)pw;
-    const size_t n = strlen(pw);
-    for (size_t i = 0; i < n;) {
-        // One UTF-8 sequence; a byte that starts none stays as it is.
-        uint32_t c = p[i];
-        size_t k = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (k > 1 && i + k <= n) {
-            c &= 0x7Fu >> k;
-            for (size_t j = 1; j < k; j++) c = c << 6 | (p[i + j] & 0x3F);
-        } else {
-            k = 1;
-        }
-        bool drop = false, space = false;
-        for (uint32_t x : saslprep_nothing) drop |= x == c;
-        for (uint32_t x : saslprep_space) space |= x == c;
-        if (space && !drop) out += ' ';
-        else if (!drop) out.append((const char*)p + i, k);
-        i += k;
-    }
-    if (out.size() > 127) out.resize(127);
-    return out;
-}
-
 // The "N G obj" generation of a direct object, 0 when it cannot be read.
 int generation(const doc* d, const obj_entry& e) {
     if (e.in_objstm || e.hdr_off < 0) return 0;
@@ -404,7 +373,7 @@ status crypt_setup(doc* dc, const char* name, const char* password, const char* 
     if (e.r >= 5) {
         // The prepared password, then, as writers that skip SASLprep made
         // it, the password as given.
-        std::string pw = prepared ? std::string(prepared) : prepare_password(given);
+        std::string pw = prepared ? prepared : given;
         if (pw.size() > 127) pw.resize(127);
         ok = key_r6(e, (const uint8_t*)pw.data(), pw.size(), cr.key);
         if (!ok && pw != given) ok = key_r6(e, (const uint8_t*)given, pn, cr.key);

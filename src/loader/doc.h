@@ -139,9 +139,8 @@ bool dict_value(const doc* d, const byte_range& r, const char* key, byte_range* 
 struct load_options {
     bool encrypted = false;
     const char* password = nullptr;
-    // The password as SASLprep prepares it for revisions 5 and 6 (NFKC
-    // and its mappings), when the caller has made it; else the loader
-    // applies the mappings alone.
+    // The password as SASLprep prepares it for revisions 5 and 6 (its
+    // mappings and NFKC), made by the caller; null: the password as given.
     const char* prepared = nullptr;
 };
 
