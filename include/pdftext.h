@@ -30,9 +30,13 @@
  *
  * Threads: any thread may call any function.  The last error and the
  * results of the one-call functions are kept per thread, so threads
- * working on their own files need no lock.  Different handles may be used
- * from different threads at the same time; one handle must be used by one
- * thread at a time (the caller serialises the calls on it).
+ * working on their own files need no lock.  A handle may be used from
+ * many threads at once: its document is read-only once opened, the fonts
+ * and forms it keeps are shared under locks, and each call works in
+ * scratch of its own, so that threads reading pages of one handle in
+ * parallel get the answers one thread would.  pdftext_doc_last_status
+ * answers for the calling thread's own last call.  Only pdftext_close
+ * must wait until no other call on the handle is running.
  */
 #ifndef PDFTEXT_H
 #define PDFTEXT_H
@@ -232,9 +236,9 @@ PDFTEXT_API int pdftext_doc_page_size(pdftext_doc *doc, int page, double *width,
 #define PDFTEXT_NO_MEMORY 2 /* failed: memory ran out ("out of memory") */
 #define PDFTEXT_FAILED 3    /* failed otherwise (see pdftext_last_error) */
 
-/* The state of the last such call on `doc`, and in *page (when not null)
- * the first page (1-based) it cut, 0 when none.  PDFTEXT_FAILED for a
- * null handle. */
+/* The state of the calling thread's last such call on `doc`
+ * (PDFTEXT_COMPLETE before any), and in *page (when not null) the first
+ * page (1-based) it cut, 0 when none.  PDFTEXT_FAILED for a null handle. */
 PDFTEXT_API int pdftext_doc_last_status(pdftext_doc *doc, int *page);
 
 /* Caps every later call on `doc` (0: the library's own bound, the
@@ -251,6 +255,18 @@ PDFTEXT_API int pdftext_doc_last_status(pdftext_doc *doc, int *page);
  * null handle. */
 PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_memory,
                                        unsigned long long max_work);
+
+/* ---- Threads ------------------------------------------------------------ */
+
+/* The threads the calls over all pages of `doc` (pdftext_doc_text,
+ * pdftext_doc_search and their _mode forms) may use: 1, the default, reads
+ * the pages on the calling thread; more reads them on that many threads,
+ * the caller's among them, and joins their texts in page order, so the
+ * answer is byte for byte the one a single thread gives; 0 means one per
+ * processor core.  At most 64.  Each thread holds at most four pages'
+ * texts ahead of the joined text.  Returns the number now in force, or 0
+ * on failure (a null handle, a negative number). */
+PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc *doc, int threads);
 
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */

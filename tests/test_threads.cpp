@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "pdf_builder.h"
 #include "pdftext.h"
 
 namespace {
@@ -116,4 +117,168 @@ TEST(Threads, ResultsAndMessagesArePerThread) {
     other.join();
     EXPECT_EQ(std::string(mine), copy);
     EXPECT_STREQ(pdftext_last_error(), "cannot open /nonexistent/main.pdf");
+}
+
+// ---- one handle, many threads ----------------------------------------------
+
+namespace {
+
+// Pages that share two fonts and a form (each parsed or decoded by
+// whichever thread comes first), text in two columns, and pages of
+// different lengths so that threads finish out of order.
+std::string shared_doc(int pages) {
+    testpdf::builder b;
+    const int first = 10;
+    std::string kids;
+    for (int i = 0; i < pages; i++) kids += std::to_string(first + 2 * i) + " 0 R ";
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                 " /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /X1 5 0 R >> >> >>");
+    b.obj(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [65 /alpha /beta] >> >>");
+    b.stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>",
+             "BT /F1 9 Tf 72 760 Td (Letterhead of the shared form) Tj ET");
+    for (int i = 0; i < pages; i++) {
+        std::string c = "/X1 Do\n";
+        for (int line = 0; line <= i % 7 * 6; line++) {
+            const std::string y = std::to_string(700 - 12 * line);
+            c += "BT /F1 10 Tf 72 " + y + " Td (Page " + std::to_string(i + 1) + " left line " +
+                 std::to_string(line) + ") Tj ET\n";
+            c += "BT /F2 10 Tf 320 " + y + " Td (right AB " + std::to_string(line) + ") Tj ET\n";
+        }
+        b.obj(first + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                 std::to_string(first + 2 * i + 1) + " 0 R >>");
+        b.stream(first + 2 * i + 1, "", c);
+    }
+    return b.finish();
+}
+
+// Modes 0..3 and, as mode 4, the words with their boxes in one line each.
+constexpr int MODES = 5;
+
+std::string ask(pdftext_doc* d, int page, int mode) {
+    size_t n = 0;
+    if (mode < 4) {
+        char* t = pdftext_doc_page_text_mode(d, page, mode, 0, &n);
+        std::string s = t ? std::string(t, n) : "! " + std::string(pdftext_last_error());
+        pdftext_free(t);
+        return s;
+    }
+    pdftext_word* w = pdftext_doc_page_words(d, page, 0, &n);
+    std::string s = w ? "" : "! " + std::string(pdftext_last_error());
+    char line[160];
+    for (size_t i = 0; i < n; i++) {
+        snprintf(line, sizeof line, "%.3f %.3f %.3f %.3f %.2f %d %d %d ", w[i].x0, w[i].y0, w[i].x1, w[i].y1,
+                 w[i].font_size, w[i].block, w[i].line, w[i].word);
+        s += line + std::string(w[i].text) + "\n";
+    }
+    pdftext_free(w);
+    return s;
+}
+
+std::string whole(pdftext_doc* d, int mode) {
+    size_t n = 0;
+    char* t = pdftext_doc_text_mode(d, mode, 0, &n);
+    std::string s = t ? std::string(t, n) : "! " + std::string(pdftext_last_error());
+    pdftext_free(t);
+    int page = 0;
+    s += " status " + std::to_string(pdftext_doc_last_status(d, &page)) + " page " + std::to_string(page);
+    return s;
+}
+
+std::string hits(pdftext_doc* d, const char* phrase) {
+    int* p = nullptr;
+    int n = pdftext_doc_search(d, phrase, &p);
+    std::string s = std::to_string(n) + ":";
+    for (int i = 0; i < n; i++) s += " " + std::to_string(p[i]);
+    pdftext_free(p);
+    return s;
+}
+
+}  // namespace
+
+// Eight threads read random pages of one handle in every mode, and the
+// calls over all pages run on threads of their own meanwhile: every answer
+// is the single-threaded one.  Each round opens the handle afresh, so the
+// threads race to fill its font, form and page-tree caches.
+TEST(Threads, OneHandleManyThreadsMatchOneThread) {
+    testpdf::temp_file gen(shared_doc(40));
+    const std::string files[] = {gen.path, std::string(TEST_DATA_DIR) + "/latex_article.pdf",
+                                 std::string(TEST_DATA_DIR) + "/lo_japanese.pdf"};
+    for (const std::string& path : files) {
+        pdftext_doc* d = pdftext_open(path.c_str());
+        ASSERT_NE(d, nullptr) << path;
+        const int pages = pdftext_doc_page_count(d);
+        std::vector<std::string> want((size_t)(pages * MODES));
+        for (int p = 1; p <= pages; p++)
+            for (int m = 0; m < MODES; m++) want[(size_t)((p - 1) * MODES + m)] = ask(d, p, m);
+        std::string want_all[4];
+        for (int m = 0; m < 4; m++) want_all[m] = whole(d, m);
+        const std::string want_hits = hits(d, "line 3");
+        pdftext_close(d);
+        for (const std::string& w : want) ASSERT_NE(w.rfind("! ", 0), 0u) << path << ": " << w;
+
+        constexpr int THREADS = 8, ROUNDS = 20, ASKS = 12;
+        for (int round = 0; round < ROUNDS; round++) {
+            d = pdftext_open(path.c_str());
+            ASSERT_NE(d, nullptr);
+            pdftext_doc_set_threads(d, 1 + round % 4);
+            std::vector<int> bad(THREADS, 0);
+            std::vector<std::thread> ts;
+            for (int t = 0; t < THREADS; t++)
+                ts.emplace_back([&, t] {
+                    unsigned seed = (unsigned)(round * THREADS + t) * 2654435761u + 1;
+                    for (int k = 0; k < ASKS; k++) {
+                        seed = seed * 1103515245u + 12345u;
+                        const int p = 1 + (int)((seed >> 8) % (unsigned)pages);
+                        const int m = (int)((seed >> 20) % MODES);
+                        if (t == 0 && k % 4 == 0) {
+                            bad[t] += whole(d, m % 4) != want_all[m % 4];
+                            bad[t] += hits(d, "line 3") != want_hits;
+                        } else {
+                            bad[t] += ask(d, p, m) != want[(size_t)((p - 1) * MODES + m)];
+                            bad[t] += pdftext_doc_last_status(d, nullptr) != PDFTEXT_COMPLETE;
+                        }
+                    }
+                });
+            for (auto& th : ts) th.join();
+            pdftext_close(d);
+            for (int t = 0; t < THREADS; t++) EXPECT_EQ(bad[(size_t)t], 0) << path << " round " << round << " thread " << t;
+        }
+    }
+}
+
+// The calls over all pages give one thread's answer with any number of
+// threads: when the work budget or the memory cap cuts the text too (the
+// same pages cut, the same first page named), and when a search stops at
+// its last hit.
+TEST(Threads, AllPagesCallsAnswerAsOneThread) {
+    testpdf::temp_file gen(shared_doc(30));
+    struct {
+        unsigned long long max_memory, max_work;
+        const char* why;
+    } caps[] = {
+        {0, 0, "no cap"},
+        {0, 300000, "the call's budget runs out at page 5 (clean text), pages after it read ahead by other threads"},
+        {3000, 0, "the joined text reaches the memory cap"},
+        {0, 1, "every page cut"},
+    };
+    pdftext_doc* d = pdftext_open(gen.c_str());
+    ASSERT_NE(d, nullptr);
+    for (const auto& c : caps) {
+        pdftext_doc_set_limits(d, c.max_memory, c.max_work);
+        pdftext_doc_set_threads(d, 1);
+        std::string want[4];
+        for (int m = 0; m < 4; m++) want[m] = whole(d, m);
+        const std::string want_hits = hits(d, "left line 4");
+        for (int threads : {2, 3, 8, 0}) {
+            EXPECT_GE(pdftext_doc_set_threads(d, threads), 1);
+            for (int m = 0; m < 4; m++) EXPECT_EQ(whole(d, m), want[m]) << c.why << ", mode " << m << ", " << threads;
+            EXPECT_EQ(hits(d, "left line 4"), want_hits) << c.why << ", " << threads;
+        }
+    }
+    EXPECT_EQ(pdftext_doc_set_threads(d, -1), 0);
+    EXPECT_STREQ(pdftext_last_error(), "threads must be >= 0 (got -1)");
+    EXPECT_EQ(pdftext_doc_set_threads(nullptr, 2), 0);
+    pdftext_close(d);
 }

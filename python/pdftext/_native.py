@@ -144,6 +144,7 @@ class Library:
                 c_int, [c_void_p, c_int, ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_double)]),
             "pdftext_doc_last_status": (c_int, [c_void_p, ctypes.POINTER(c_int)]),
             "pdftext_doc_set_limits": (c_int, [c_void_p, ctypes.c_ulonglong, ctypes.c_ulonglong]),
+            "pdftext_doc_set_threads": (c_int, [c_void_p, c_int]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

@@ -121,6 +121,11 @@ constexpr size_t DOC_TEXT_LIMIT = 0x7FFFFFFF;
 constexpr int SEARCH_HITS_LIMIT = 4096;
 // Bytes of a search phrase that count: longer phrases are cut.
 constexpr size_t SEARCH_PHRASE_LIMIT = 255;
+// Threads one call over all pages may use, and the pages each may have
+// done ahead of the one the joined text waits for: page texts held at
+// once are at most their product.
+constexpr int MAX_CALL_THREADS = 64;
+constexpr int PAGES_AHEAD = 4;
 
 // --- resources and fonts -----------------------------------------------------------
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/tables.h"
@@ -20,9 +22,44 @@ static const char MEMORY_NAME[] = "<memory>";
 struct pdftext_doc {
     pdftext::loaded_doc l;
     std::string name;  // the path, or MEMORY_NAME
-    // How the last call that reads pages ended, and the first page it cut.
-    int last_status = PDFTEXT_COMPLETE;
-    int cut_page = 0;
+    // How the last call that reads pages ended, and the first page it cut,
+    // for each of the last LAST_THREADS threads that made one; the entry
+    // used longest ago gives way to a new thread.
+    enum { LAST_THREADS = 64 };
+    struct last_call {
+        std::thread::id who;
+        uint64_t when = 0;  // 0: unused
+        int status = PDFTEXT_COMPLETE;
+        int cut_page = 0;
+    };
+    std::mutex last_lock;
+    last_call last[LAST_THREADS];
+    uint64_t calls = 0;
+
+    void record(int status, int page) {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard<std::mutex> g(last_lock);
+        last_call* slot = &last[0];
+        for (last_call& e : last) {
+            if (e.when && e.who == me) {
+                slot = &e;
+                break;
+            }
+            if (e.when < slot->when) slot = &e;
+        }
+        *slot = {me, ++calls, status, page};
+    }
+    int recorded(int* page) {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard<std::mutex> g(last_lock);
+        for (const last_call& e : last)
+            if (e.when && e.who == me) {
+                if (page) *page = e.cut_page;
+                return e.status;
+            }
+        if (page) *page = 0;
+        return PDFTEXT_COMPLETE;
+    }
 };
 
 using pdftext::face_ok;
@@ -88,12 +125,11 @@ T recorded(pdftext_doc* doc, T fail, F body) {
         failed = v == fail;
         return v;
     });
-    if (doc) {
-        doc->cut_page = failed ? 0 : report.first_cut;
-        doc->last_status = !failed ? (report.first_cut ? PDFTEXT_CUT : PDFTEXT_COMPLETE)
-                           : !strcmp(pdftext::last_error(), "out of memory") ? PDFTEXT_NO_MEMORY
-                                                                           : PDFTEXT_FAILED;
-    }
+    if (doc)
+        doc->record(!failed ? (report.first_cut ? PDFTEXT_CUT : PDFTEXT_COMPLETE)
+                    : !strcmp(pdftext::last_error(), "out of memory") ? PDFTEXT_NO_MEMORY
+                                                                    : PDFTEXT_FAILED,
+                    failed ? 0 : report.first_cut);
     return r;
 }
 
@@ -166,8 +202,9 @@ pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* cou
             return nullptr;
         }
         if (!check_page(doc, page)) return nullptr;
-        const pdftext::page_builder* pb = nullptr;
-        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, &pb))) return nullptr;
+        pdftext::model_lease lease;
+        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, &lease))) return nullptr;
+        const pdftext::page_builder* pb = lease.model.get();
         // One block: the records, then the texts they point at.
         const std::vector<pdftext::page_word>& w = pb->words();
         const std::string& pool = pb->pool();
@@ -383,8 +420,11 @@ PDFTEXT_API int pdftext_doc_search_mode(pdftext_doc* doc, const char* phrase, in
 }
 
 PDFTEXT_API int pdftext_doc_last_status(pdftext_doc* doc, int* page) {
-    if (page) *page = doc ? doc->cut_page : 0;
-    return doc ? doc->last_status : PDFTEXT_FAILED;
+    if (!doc) {
+        if (page) *page = 0;
+        return PDFTEXT_FAILED;
+    }
+    return guarded(PDFTEXT_FAILED, [&] { return doc->recorded(page); });
 }
 
 PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc* doc, unsigned long long max_memory,
@@ -393,6 +433,21 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc* doc, unsigned long long max_
     doc->l.ctx.max_memory = max_memory;
     doc->l.ctx.max_work = max_work;
     return 1;
+}
+
+PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc* doc, int threads) {
+    return guarded(0, [&]() -> int {
+        if (!check(doc)) return 0;
+        if (threads < 0) {
+            set_error("threads must be >= 0 (got %d)", threads);
+            return 0;
+        }
+        if (threads == 0) threads = (int)std::thread::hardware_concurrency();
+        if (threads < 1) threads = 1;
+        if (threads > pdftext::MAX_CALL_THREADS) threads = pdftext::MAX_CALL_THREADS;
+        doc->l.ctx.threads = threads;
+        return threads;
+    });
 }
 
 }  // extern "C"

@@ -1,6 +1,8 @@
-// The document's font cache.  Its records stay until the cache goes;
-// hostile files with very many large ToUnicode maps are held to
-// FONT_CACHE_LIMIT bytes of tables, past which fonts are parsed per call.
+// The document's font cache, shared by the threads reading its pages.
+// Its records stay until the cache goes; hostile files with very many
+// large ToUnicode maps are held to FONT_CACHE_LIMIT bytes of tables, past
+// which fonts are parsed per call.
+#include <mutex>
 #include <new>
 
 #include "font/font.h"
@@ -35,49 +37,65 @@ const font* font_cache::get(const doc* d, const obj_entry& e, work_budget* w, fo
         font_parse(d, e, spare, w);
         return spare;
     }
-    size_t num = (size_t)slot;
+    const size_t num = (size_t)slot;
     const font* cached = nullptr;
-    // Without room for the cache the font is parsed for the caller, and
-    // the shortage noted.
+    bool keep = false;
     status s = no_throw([&] {
+        std::lock_guard<std::mutex> g(lock_);
         if (slot_.size() <= num) slot_.resize(d->objs.size(), UNSEEN);
-        int32_t at = slot_[num];
+        const int32_t at = slot_[num];
         if (at >= 0) {
             cached = fonts_[(size_t)at].get();
-            return status::ok;
+        } else if (at == UNSEEN && bytes_ < FONT_CACHE_LIMIT && (!w || w->left())) {
+            keep = true;
+        } else if (at == UNSEEN && (!w || w->left())) {
+            // Full: later calls parse it for themselves without asking.
+            // Parsed without its CMaps when `w` is spent, the font stays
+            // unseen so that a later call parses it whole.
+            slot_[num] = NOT_CACHED;
         }
-        if (at == UNSEEN && bytes_ < FONT_CACHE_LIMIT && (!w || w->left())) {
-            // Room first: once parsed, the record must not be lost to a
-            // failed push_back.
-            if (fonts_.size() == fonts_.capacity()) fonts_.reserve(fonts_.size() * 2 + 8);
-            std::unique_ptr<font> f(new font());
-            // A record made while memory ran short may lack a table: it
-            // serves this call alone (which then fails).
-            const bool short_before = take_no_memory_note();
-            font_parse(d, e, f.get(), w);
-            const bool short_now = take_no_memory_note();
-            if (short_before || short_now) note_no_memory();
-            if (short_now || (w && !w->left())) {
-                // The budget ran out during the parse, which may have left
-                // a CMap unread: the record serves this call alone.
-                *spare = std::move(*f);
-                cached = spare;
+        return status::ok;
+    });
+    if (cached) return cached;
+    // Without room for the table the font is parsed for the caller, and
+    // the shortage noted.
+    if (s == status::no_memory) note_no_memory();
+    std::unique_ptr<font> f(keep ? new (std::nothrow) font() : nullptr);
+    if (keep && !f) note_no_memory();
+    if (!f) {
+        font_parse(d, e, spare, w);
+        return spare;
+    }
+    // Parsed outside the lock, so that other threads' pages go on meanwhile.
+    // A record made while memory ran short may lack a table: it serves
+    // this call alone (which then fails).
+    const bool short_before = take_no_memory_note();
+    font_parse(d, e, f.get(), w);
+    const bool short_now = take_no_memory_note();
+    if (short_before || short_now) note_no_memory();
+    if (!short_now && !(w && !w->left())) {
+        no_throw([&] {
+            std::lock_guard<std::mutex> g(lock_);
+            const int32_t at = slot_[num];
+            if (at >= 0) {  // another thread kept it first
+                cached = fonts_[(size_t)at].get();
                 return status::ok;
             }
+            // Room first: once moved in, the record must not be lost to a
+            // failed push_back.
+            if (fonts_.size() == fonts_.capacity()) fonts_.reserve(fonts_.size() * 2 + 8);
             bytes_ += font_bytes(*f);
             slot_[num] = (int32_t)fonts_.size();
             fonts_.push_back(std::move(f));
             cached = fonts_.back().get();
             return status::ok;
-        }
-        // Parsed without its CMaps for this call alone when `w` is spent;
-        // the font stays unseen so that a later call parses it whole.
-        if (!w || w->left()) slot_[num] = NOT_CACHED;
-        return status::ok;
-    });
-    if (s == status::ok && cached) return cached;
-    if (s == status::no_memory) note_no_memory();
-    font_parse(d, e, spare, w);
+        });
+        if (cached) return cached;
+    }
+    // The budget ran out during the parse, which may have left a CMap
+    // unread, or there was no room to keep it: the record serves this
+    // call alone.
+    *spare = std::move(*f);
     return spare;
 }
 

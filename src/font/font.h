@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "loader/doc.h"
@@ -73,7 +74,7 @@ void font_parse(const doc* d, const obj_entry& e, font* f, work_budget* w = null
 // The fonts of one document: every font object is parsed once and its
 // record shared by all pages, forms and calls that name it.  font_parse
 // reads only the document and the font object, so a cached record is the
-// record a fresh parse would give.  Serves one thread at a time.  Past
+// record a fresh parse would give.  Past
 // FONT_CACHE_LIMIT bytes of tables, further fonts are parsed for the
 // caller alone, as if there were no cache.
 class font_cache {
@@ -81,9 +82,13 @@ public:
     // The record of font object `e`: the cache's, or, when the cache cannot
     // keep it (full, out of memory, or `w` spent so that a CMap may have
     // gone unread), `spare` filled with a record of the caller's own.
+    // Safe from many threads at once: records, once kept, never change or
+    // move; a font is parsed outside the lock, and when two threads parse
+    // the same one the first record kept serves both.
     const font* get(const doc* d, const obj_entry& e, work_budget* w, font* spare);
 
 private:
+    std::mutex lock_;  // guards the three members below
     std::vector<int32_t> slot_;                // by slot in the document's objs: UNSEEN, NOT_CACHED or an index
     std::vector<std::unique_ptr<font>> fonts_;
     uint64_t bytes_ = 0;

@@ -2,18 +2,21 @@
 // every page is decoded once; a form that cannot change the text is kept
 // as that fact alone.
 #include <cstring>
+#include <mutex>
 
 #include "text/lex.h"
 
 namespace pdftext {
 
 const form_cache::form* form_cache::find(int num) const {
+    std::lock_guard<std::mutex> g(lock_);
     auto it = forms_.find(num);
     return it == forms_.end() ? nullptr : it->second.get();
 }
 
 const form_cache::form* form_cache::keep(int num, buf* content, bool inert) {
     const uint64_t len = inert ? 0 : content->len;
+    std::lock_guard<std::mutex> g(lock_);
     if (len > FORM_CACHE_LIMIT - bytes_) return nullptr;
     form* kept = nullptr;
     status s = no_throw([&] {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "font/fontdict.h"
@@ -109,21 +110,30 @@ int node_parent(const byte_range& r) {
 // node is read afresh.
 node_memo memo_of(doc_context& c, const obj_entry* node, const byte_range& r) {
     std::vector<node_memo>& m = c.nodes;
-    int32_t slot = doc_slot(&c.d, node);
-    if (slot >= 0 && m.size() <= (size_t)slot)
-        no_throw([&] {
-            m.resize(c.d.objs.size());
-            return status::ok;
-        });
-    bool kept = slot >= 0 && (size_t)slot < m.size();
-    if (kept && m[(size_t)slot].res_at != -2) return m[(size_t)slot];
+    const int32_t slot = doc_slot(&c.d, node);
+    bool kept = false;
+    if (slot >= 0) {
+        std::lock_guard<std::mutex> g(c.nodes_lock);
+        if (m.size() <= (size_t)slot)
+            no_throw([&] {
+                m.resize(c.d.objs.size());
+                return status::ok;
+            });
+        kept = (size_t)slot < m.size();
+        if (kept && m[(size_t)slot].res_at != -2) return m[(size_t)slot];
+    }
+    // Read outside the lock: another thread may read the same node, and
+    // both write the same memo.
     node_memo n;
     n.res_at = resources_at(r);
     n.parent = node_parent(r);
     n.media_at = value_at(r, "MediaBox");
     n.crop_at = value_at(r, "CropBox");
     n.rotate_at = value_at(r, "Rotate");
-    if (kept) m[(size_t)slot] = n;
+    if (kept) {
+        std::lock_guard<std::mutex> g(c.nodes_lock);
+        m[(size_t)slot] = n;
+    }
     return n;
 }
 
@@ -215,7 +225,8 @@ std::unique_ptr<interp_state> new_state(doc_context& c, work_budget* w) {
     st->doc_size = c.d.size;
     st->font_src = &c.fonts;
     st->form_src = &c.forms;
-    if (c.max_memory && c.max_memory < st->content_cap) st->content_cap = c.max_memory;
+    const uint64_t cap = c.max_memory;
+    if (cap && cap < st->content_cap) st->content_cap = cap;
     st->font_size = 10.0;
     st->work = w;
     return st;
@@ -246,23 +257,51 @@ status page_frame_of(doc_context& c, int index, page_frame* f) {
 doc_context::doc_context(const doc& doc_) : d(doc_) {}
 doc_context::~doc_context() = default;
 
+model_pool::model_pool() = default;
+model_pool::~model_pool() = default;
+
+std::unique_ptr<page_builder> model_pool::take() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!free_.empty()) {
+            std::unique_ptr<page_builder> m = std::move(free_.back());
+            free_.pop_back();
+            return m;
+        }
+    }
+    return std::unique_ptr<page_builder>(new (std::nothrow) page_builder);
+}
+
+void model_pool::give(std::unique_ptr<page_builder> m) {
+    if (!m) return;
+    std::lock_guard<std::mutex> g(lock_);
+    no_throw([&] {
+        free_.push_back(std::move(m));
+        return status::ok;
+    });
+}
+
+model_lease::~model_lease() {
+    if (c && model) c->models.give(std::move(model));
+}
+
 namespace {
 
-// The context's page model, emptied for a page; null without memory.
-page_builder* model_of(doc_context& c, page_builder::need what) {
-    if (!c.model) c.model.reset(new (std::nothrow) page_builder);
-    if (c.model) c.model->reset(page_frame{}, what);
-    return c.model.get();
+// A model of the context's pool, emptied for a page; null without memory.
+bool model_of(doc_context& c, page_builder::need what, model_lease* out) {
+    out->c = &c;
+    out->model = c.models.take();
+    if (out->model) out->model->reset(page_frame{}, what);
+    return out->model != nullptr;
 }
 
 }  // namespace
 
-status extract_words(doc_context& c, int index, const page_builder** out, work_budget* w) {
-    *out = nullptr;
+status extract_words(doc_context& c, int index, model_lease* out, work_budget* w) {
     work_budget own = work_budget::for_file(c.d.size).at_most(c.max_work);
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
-    page_builder* pb = model_of(c, page_builder::NEED_WORDS);
-    if (!st || !pb) return status::no_memory;
+    if (!st || !model_of(c, page_builder::NEED_WORDS, out)) return status::no_memory;
+    page_builder* pb = out->model.get();
     st->sink = pb;
     st->page = pb;
     page_frame frame;
@@ -272,7 +311,6 @@ status extract_words(doc_context& c, int index, const page_builder** out, work_b
     // The words' texts are work as a page's text is.
     st->work->charge(pb->pool().size());
     if (pb->outcome() == status::no_memory) return status::no_memory;
-    *out = pb;
     return status::ok;
 }
 
@@ -289,10 +327,12 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     buf out;
     raw_builder raw(&out);
     clean_builder clean(&out);
+    model_lease lease;
     page_builder* model = nullptr;
     if (mode == text_mode::layout || mode == text_mode::reading) {
-        model = model_of(c, mode == text_mode::layout ? page_builder::NEED_LINES : page_builder::NEED_BLOCKS);
-        if (!model) return status::no_memory;
+        if (!model_of(c, mode == text_mode::layout ? page_builder::NEED_LINES : page_builder::NEED_BLOCKS, &lease))
+            return status::no_memory;
+        model = lease.model.get();
         st->sink = model;
         st->page = model;
     } else if (mode == text_mode::clean) {
@@ -320,7 +360,8 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused ||
                out.len > TEXT_LIMIT - 8;
     // A text over the caller's memory cap is not kept.
-    if (c.max_memory && out.len > c.max_memory) {
+    const uint64_t cap = c.max_memory;
+    if (cap && out.len > cap) {
         out.reset();
         cut = true;
     }

@@ -2,10 +2,12 @@
 // stream interpreter and glyph placement.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +37,7 @@ struct node_memo {
 // and leaves the text state as it found it is kept as that fact alone:
 // running it again changes nothing.  Entries stay until the cache goes, so
 // their bytes stay put while they run; past FORM_CACHE_LIMIT bytes further
-// forms are decoded each time.  Serves one thread at a time.
+// forms are decoded each time.  Safe from many threads at once.
 class form_cache {
 public:
     struct form {
@@ -49,17 +51,40 @@ public:
     const form* keep(int num, buf* content, bool inert);
 
 private:
+    mutable std::mutex lock_;  // guards the members below
     std::unordered_map<int32_t, std::unique_ptr<form>> forms_;
     uint64_t bytes_ = 0;
 };
 
+class page_builder;  // text/words.h
+
+// The page models of a document's calls, one per thread at work: made on
+// first use and kept, emptied for each page, so that their tables are
+// allocated once and not once per page.
+class model_pool {
+public:
+    model_pool();
+    ~model_pool();  // out of line, where the page model is a complete type
+    model_pool(const model_pool&) = delete;
+    model_pool& operator=(const model_pool&) = delete;
+    // A kept model, or a new one; null without memory.
+    std::unique_ptr<page_builder> take();
+    // Keeps `m` for a later call (dropped when there is no room).
+    void give(std::unique_ptr<page_builder> m);
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<page_builder>> free_;
+};
+
 // What page extraction keeps per document beside the loaded document: the
 // fonts and forms decoded so far, what was read of the page-tree nodes,
-// and the caller's caps.  Filled as pages are read; serves one thread at
-// a time.  The handles own one for their document; the one-call exports
-// make one per call.
+// the page models, and the caller's caps.  Filled as pages are read.
+// Many threads may read pages through one context at once: what they
+// share is guarded, each call's interpreter state is its own.  The
+// handles own one for their document; the one-call exports make one per
+// call.
 struct doc_context {
-    // Both out of line, where the page model is a complete type.
     explicit doc_context(const doc& doc_);
     ~doc_context();
     doc_context(const doc_context&) = delete;
@@ -68,15 +93,16 @@ struct doc_context {
     const doc& d;
     font_cache fonts;
     form_cache forms;
+    std::mutex nodes_lock;         // guards nodes
     std::vector<node_memo> nodes;  // by slot in d.objs, sized on first use
-    // The page model, made for the first page that needs it and emptied
-    // for each next one, so that its tables are allocated once.
-    std::unique_ptr<class page_builder> model;
+    model_pool models;
     // The caller's caps on one call (0: the library's own bounds): the work
     // it may spend, and the bytes of content it decodes and holds at once
-    // and of text it makes (see include/pdftext.h).
-    uint64_t max_work = 0;
-    uint64_t max_memory = 0;
+    // and of text it makes (see include/pdftext.h).  A call reads each once.
+    std::atomic<uint64_t> max_work{0};
+    std::atomic<uint64_t> max_memory{0};
+    // Threads a call over all pages may use (1: the calling thread alone).
+    std::atomic<int> threads{1};
 };
 
 // A font a page's resources name: the document cache's record, or, when

@@ -140,12 +140,23 @@ private:
     bool rtl_page_ = false;
 };
 
-// Runs page `index` (0-based) of the document into the context's page
-// model (made on first use, emptied for each page; its frame set from the
-// page's boxes) and finishes it with its words; *pb is the model, valid
-// until the context's next page.  The work is charged to `w` (a budget of
-// the page's own without it).  ok, or no_memory.
-status extract_words(doc_context& c, int index, const page_builder** pb, work_budget* w = nullptr);
+// A page model borrowed from a context's pool, given back when the lease
+// ends.
+struct model_lease {
+    doc_context* c = nullptr;
+    std::unique_ptr<page_builder> model;
+    model_lease() = default;
+    model_lease(const model_lease&) = delete;
+    model_lease& operator=(const model_lease&) = delete;
+    ~model_lease();
+};
+
+// Runs page `index` (0-based) of the document into a page model of the
+// context's pool (emptied for the page; its frame set from the page's
+// boxes), lent to *out, and finishes it with its words.  The work is
+// charged to `w` (a budget of the page's own without it).  ok, or
+// no_memory.
+status extract_words(doc_context& c, int index, model_lease* out, work_budget* w = nullptr);
 // The frame of page `index` (0-based) without its content; a page that
 // cannot be read has the default frame (US Letter).  ok, or no_memory.
 status page_frame_of(doc_context& c, int index, page_frame* f);

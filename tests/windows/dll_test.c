@@ -63,7 +63,7 @@
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
     X(pdftext_doc_search_mode) X(pdftext_open_password) X(pdftext_open_memory_password)                        \
     X(pdftext_doc_encryption) X(pdftext_doc_page_words) X(pdftext_doc_page_size) X(pdftext_doc_last_status)    \
-    X(pdftext_doc_set_limits) X(pdftext_free)
+    X(pdftext_doc_set_limits) X(pdftext_doc_set_threads) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -555,6 +555,14 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
     snprintf(k, sizeof k, "%s %s capped status", path, how);
     record_int(k, api.pdftext_doc_last_status(doc, &i) * 1000000 + i);
     api.pdftext_doc_set_limits(doc, 0, 0);
+    /* Three threads join the pages as one does. */
+    snprintf(k, sizeof k, "%s %s threads", path, how);
+    record_int(k, api.pdftext_doc_set_threads(doc, 3));
+    text = api.pdftext_doc_text_mode(doc, PDFTEXT_MODE_CLEAN, 0, &len);
+    snprintf(k, sizeof k, "%s %s threaded text", path, how);
+    record_block(k, text, text ? len : 0);
+    api.pdftext_free(text);
+    api.pdftext_doc_set_threads(doc, 1);
     text = api.pdftext_doc_page_text_mode(doc, 1, 7, 0, &len);
     snprintf(k, sizeof k, "%s %s mode 7", path, how);
     record_text(k, text);
