@@ -258,8 +258,8 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_
 
 /* ---- Threads ------------------------------------------------------------ */
 
-/* The threads the calls over all pages of `doc` (pdftext_doc_text,
- * pdftext_doc_search and their _mode forms) may use: 1, the default, reads
+/* The threads the calls over many pages of `doc` (pdftext_doc_text,
+ * pdftext_doc_search, their _mode forms and pdftext_doc_each_page) may use: 1, the default, reads
  * the pages on the calling thread; more reads them on that many threads,
  * the caller's among them, and joins their texts in page order, so the
  * answer is byte for byte the one a single thread gives; 0 means one per
@@ -267,6 +267,25 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_
  * texts ahead of the joined text.  Returns the number now in force, or 0
  * on failure (a null handle, a negative number). */
 PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc *doc, int threads);
+
+/* Receives the text of page `page` (1-based): `len` bytes of UTF-8 at
+ * `text`, NUL-terminated, valid until the function returns.  Returns 0 to
+ * go on, anything else to stop.  It must return normally (no exception or
+ * longjmp through the library). */
+typedef int (*pdftext_page_fn)(void *ctx, int page, const char *text, size_t len);
+
+/* The text of pages `first` to `last` (1-based, both included; `last` 0:
+ * up to the last page) in `mode`, handed to `fn` with `ctx` one page at a
+ * time, in page order, on the calling thread, as soon as each is made, so
+ * that a document of any length passes without being held whole: with
+ * pdftext_doc_set_threads above 1, pages are read ahead on threads of the
+ * call's own.  The pages' work budget is that of one call over that many
+ * pages, as for pdftext_doc_text; pdftext_doc_last_status tells whether a
+ * limit cut text.  Returns the number of pages handed to `fn` (fewer when
+ * it stopped), or -1 on failure (a page out of range, an unknown mode or
+ * flag, out of memory).  `flags` must be 0. */
+PDFTEXT_API int pdftext_doc_each_page(pdftext_doc *doc, int first, int last, int mode, unsigned flags,
+                                      pdftext_page_fn fn, void *ctx);
 
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */

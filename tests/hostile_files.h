@@ -497,6 +497,7 @@ inline std::vector<named_case> all_cases() {
         {"objstm_page_after_4_bombs", [] { return objstm_page_after_bombs(4, 250 * MiB); }},
         {"parts_text_in_4th", [] { return parts_near_limit(5, 200 * MiB, 3); }},
         {"parts_text_in_5th", [] { return parts_near_limit(5, 200 * MiB, 4); }},
+        {"parts_text_in_6th", [] { return parts_near_limit(6, 200 * MiB, 5); }},
         {"nested_form_bombs", [] { return nested_form_bombs(8, 250 * MiB); }},
         {"page_repeated_1e6", [] { return page_repeated(1000000); }},
         {"pages_share_bomb_1000", [] { return pages_share_bomb(1000, 250 * MiB); }},

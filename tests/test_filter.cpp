@@ -242,8 +242,9 @@ std::string noise(size_t n) {
 
 TEST(Filter, BlocksThatGrow) {
     // LZW and Flate decode into one block sized from the input (8n + 1024
-    // and 16(n + 64) bytes) and start again in a block twice the size
-    // while it comes back full; the result is the whole stream either way.
+    // and 16(n + 64) bytes); LZW starts again in a block twice the size
+    // while it comes back full, Flate goes on in the block doubled; the
+    // result is the whole stream either way.
     const std::string big_noise = noise((17 << 20) + 5);
     struct {
         std::string filter, data;
@@ -263,5 +264,45 @@ TEST(Filter, BlocksThatGrow) {
         std::string got = decode("/Filter " + r.filter, r.data);
         EXPECT_EQ(got.size(), r.want.size()) << r.why;
         EXPECT_TRUE(got == r.want) << r.why;
+    }
+}
+
+TEST(Filter, InflateGrowsWithoutDecodingTwice) {
+    // The block grows as the data needs and decoding goes on in it: the
+    // whole stream comes out whatever the first block, and the work is
+    // the bytes decoded once (a restart would charge every full block).
+    const std::string text = [] {
+        std::string s;
+        for (int i = 0; s.size() < 300000; i++) s += "line " + std::to_string(i * 7919 % 1000) + " of text\n";
+        return s;
+    }();
+    struct {
+        std::string data;
+        int level;
+        const char* why;
+    } streams[] = {
+        {text, 0, "stored blocks: copies of up to 64 KiB straight from the input"},
+        {text, 1, "short matches"},
+        {std::string(1 << 20, 'z'), 9, "runs of 258-byte copies, 3,000 times the input"},
+    };
+    for (const auto& s : streams) {
+        const std::string z = deflate(s.data, s.level);
+        const uint64_t n = s.data.size();
+        for (uint64_t first : {uint64_t(1), uint64_t(7), n - 1, n, n + 1}) {
+            buf out;
+            work_budget w(UINT64_MAX);
+            ASSERT_EQ(inflate_growing((const uint8_t*)z.data(), z.size(), first, n, &out, &w), status::ok)
+                << s.why << ", first block " << first;
+            EXPECT_TRUE(std::string((const char*)out.data, out.len) == s.data) << s.why << ", first " << first;
+            EXPECT_EQ(w.spent, n) << s.why << ", first " << first;
+        }
+        buf out;
+        work_budget w(UINT64_MAX);
+        EXPECT_EQ(inflate_growing((const uint8_t*)z.data(), z.size(), 64, n - 1, &out, &w), status::failed)
+            << s.why << ": one byte more than the limit allows";
+        // What was written before the piece that would not fit (a stored
+        // block of up to 64 KiB, a copy of up to 258 bytes) is charged.
+        EXPECT_LE(w.spent, n - 1) << s.why;
+        EXPECT_GE(w.spent + 65536, n) << s.why;
     }
 }

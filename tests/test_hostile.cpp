@@ -139,15 +139,16 @@ TEST(Hostile, DecompressionBombs) {
 TEST(Hostile, WorkLimits) {
     // Object streams keep at most 1 GiB per document: four of 250 MiB fit,
     // a fifth is skipped with its members.  A page's content parts are
-    // decoded until 2 GiB of decoder output is spent: each 200 MiB part
-    // costs about 580 MiB with its retries, so the fifth part is not read
-    // although it would fit the 1 GiB content limit.
+    // joined up to the 1 GiB content limit; each is inflated once into a
+    // growing block, so five parts of 200 MiB cost 1000 MiB of work, within
+    // the parts' 2 GiB, and a sixth would pass the content limit.
     const row rows[] = {
         {"objstm_page_after_3_bombs", 1, "hello", "the page's object stream is the fourth: kept"},
         {"objstm_page_after_4_bombs", -1, "broken page tree in ",
          "the page's object stream is the fifth: skipped, the page is missing"},
         {"parts_text_in_4th", 1, "hello", "the fourth part is read"},
-        {"parts_text_in_5th", 1, "", "the fifth part is past the work limit"},
+        {"parts_text_in_5th", 1, "hello", "five parts of 200 MiB fit the content limit and the work limit"},
+        {"parts_text_in_6th", 1, "", "the sixth part would pass the content limit"},
         {"nested_form_bombs", 1, "0123",
          "eight nested forms of 250 MiB each: four are held at once within the 1 GiB content limit, "
          "the fifth would pass it and is not run"},

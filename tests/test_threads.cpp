@@ -282,3 +282,51 @@ TEST(Threads, AllPagesCallsAnswerAsOneThread) {
     EXPECT_EQ(pdftext_doc_set_threads(nullptr, 2), 0);
     pdftext_close(d);
 }
+
+// Pages handed one at a time, in order, on the calling thread, however
+// many threads read them; a range, a stop, and ranges refused.
+TEST(Threads, EachPageHandsPagesInOrder) {
+    testpdf::temp_file gen(shared_doc(12));
+    pdftext_doc* d = pdftext_open(gen.c_str());
+    ASSERT_NE(d, nullptr);
+    struct seen {
+        std::thread::id caller = std::this_thread::get_id();
+        std::string pages;
+        int stop_at = 0;
+        bool other_thread = false;
+    };
+    auto fn = [](void* ctx, int page, const char* text, size_t len) -> int {
+        seen* s = (seen*)ctx;
+        s->other_thread |= std::this_thread::get_id() != s->caller;
+        s->pages += "[" + std::to_string(page) + "]" + std::string(text, len);
+        return page == s->stop_at;
+    };
+    std::string want;
+    for (int p = 3; p <= 7; p++) want += "[" + std::to_string(p) + "]" + ask(d, p, PDFTEXT_MODE_CLEAN);
+    for (int threads : {1, 4}) {
+        pdftext_doc_set_threads(d, threads);
+        seen s;
+        EXPECT_EQ(pdftext_doc_each_page(d, 3, 7, PDFTEXT_MODE_CLEAN, 0, fn, &s), 5) << threads;
+        EXPECT_EQ(s.pages, want) << threads;
+        EXPECT_FALSE(s.other_thread) << threads;
+        seen stopped;
+        stopped.stop_at = 5;
+        EXPECT_EQ(pdftext_doc_each_page(d, 3, 0, PDFTEXT_MODE_CLEAN, 0, fn, &stopped), 3) << "stops after page 5";
+        EXPECT_EQ(stopped.pages, want.substr(0, want.find("[6]")));
+    }
+    struct {
+        int first, last;
+        const char* error;
+    } bad[] = {
+        {0, 3, "page number must be >= 1 (got 0)"},
+        {2, 13, "page 13 out of range (document has 12 pages)"},
+        {5, 4, "last page 4 before first page 5"},
+    };
+    for (const auto& b : bad) {
+        seen s;
+        EXPECT_EQ(pdftext_doc_each_page(d, b.first, b.last, PDFTEXT_MODE_RAW, 0, fn, &s), -1);
+        EXPECT_STREQ(pdftext_last_error(), b.error);
+        EXPECT_EQ(s.pages, "");
+    }
+    pdftext_close(d);
+}

@@ -98,6 +98,10 @@ class Word(ctypes.Structure):
     ]
 
 
+# pdftext_page_fn: receives one page's text (ctx, page, text, len); 0 goes on.
+PAGE_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_size_t)
+
+
 class Library:
     """A loaded tarnwick-pdftext shared library with its C functions typed."""
 
@@ -145,6 +149,7 @@ class Library:
             "pdftext_doc_last_status": (c_int, [c_void_p, ctypes.POINTER(c_int)]),
             "pdftext_doc_set_limits": (c_int, [c_void_p, ctypes.c_ulonglong, ctypes.c_ulonglong]),
             "pdftext_doc_set_threads": (c_int, [c_void_p, c_int]),
+            "pdftext_doc_each_page": (c_int, [c_void_p, c_int, c_int, c_int, ctypes.c_uint, PAGE_FN, c_void_p]),
             "pdftext_free": (None, [c_void_p]),
         }
         for name, (restype, argtypes) in sig.items():

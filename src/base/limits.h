@@ -72,7 +72,7 @@ constexpr uint64_t PAGE_MIN_BYTES = 256;
 // length fits an int.
 constexpr uint64_t CONTENT_LIMIT = uint64_t(1) << 30;
 // Bytes the decoders may write for the parts of one page's content,
-// retries and failed parts included: 64 parts that each inflate to nearly
+// failed parts included: 64 parts that each inflate to nearly
 // the stream limit would otherwise cost 16 GiB of work for at most
 // CONTENT_LIMIT bytes.  Real pages decode a few MiB.
 constexpr uint64_t CONTENT_WORK_LIMIT = 2 * CONTENT_LIMIT;

@@ -46,4 +46,12 @@ using block_decoder = int (*)(const uint8_t* in, uint64_t n, uint8_t* out, uint6
 status decode_growing(block_decoder dec, const uint8_t* in, uint64_t n, uint64_t first,
                       unsigned growth, uint64_t limit, buf* out, work_budget* work);
 
+// Inflates into a block of `first` bytes that doubles whenever it fills,
+// up to `limit`, decoding every byte once: ok with the data in `out`
+// (with a NUL after it when there is room), failed when the data is
+// refused or needs more than `limit`, or no_memory.  What was written is
+// charged to `work`.
+status inflate_growing(const uint8_t* in, uint64_t n, uint64_t first, uint64_t limit, buf* out,
+                       work_budget* work);
+
 }  // namespace pdftext

@@ -162,13 +162,70 @@ status decode_growing(block_decoder dec, const uint8_t* in, uint64_t n, uint64_t
     }
 }
 
+namespace {
+
+// The block inflate_growing decodes into, and what stops its growth.
+struct growing_block {
+    c_ptr<uint8_t> data;
+    uint64_t cap = 0;
+    uint64_t limit = 0;
+    uint64_t written = 0;  // bytes decoded when the block could grow no more
+    bool no_memory = false;
+};
+
+// Doubles the block (or more, as `need` asks), up to the limit; null when
+// the limit or memory does not allow it.
+uint8_t* grow_block(void* ctx, uint8_t* out, uint64_t used, uint64_t need, uint64_t* cap) {
+    growing_block* g = (growing_block*)ctx;
+    g->written = used;
+    if (used > g->limit || need > g->limit - used) return nullptr;
+    uint64_t want = *cap > g->limit / 2 ? g->limit : *cap * 2;
+    if (want < used + need) want = used + need;
+    uint8_t* p = (uint8_t*)realloc(out, (size_t)want);
+    if (!p) {
+        g->no_memory = true;
+        return nullptr;
+    }
+    g->data.release();  // realloc took the old block
+    g->data.reset(p);
+    g->cap = *cap = want;
+    return p;
+}
+
+}  // namespace
+
+status inflate_growing(const uint8_t* in, uint64_t n, uint64_t first, uint64_t limit, buf* out,
+                       work_budget* work) {
+    out->reset();
+    growing_block g;
+    g.limit = limit;
+    g.cap = first > limit ? limit : first;
+    g.data.reset((uint8_t*)malloc((size_t)(g.cap ? g.cap : 1)));
+    if (!g.data) return status::no_memory;
+    uint64_t len = 0;
+    int r = inflate_decompress(in, n, g.data.get(), g.cap, &len, grow_block, &g);
+    if (r == INF_OK) {
+        if (work) work->charge(len);
+        uint8_t* b = g.data.release();
+        if (len < g.cap) b[len] = 0;
+        out->data = b;
+        out->len = len;
+        out->cap = g.cap;
+        return status::ok;
+    }
+    if (g.no_memory) return status::no_memory;
+    if (r == INF_FULL && work) work->charge(g.written);
+    return status::failed;
+}
+
 status run_filter(const char* name, const uint8_t* in, uint64_t n, buf* out, bool* known, work_budget* work,
                   uint64_t limit) {
     *known = true;
     out->reset();
     if (is(name, "FlateDecode", "Fl")) {
-        // The first block is 16 times the input (bounded), doubled on demand.
-        return decode_growing(inflate_decompress, in, n, (n + 64) * 16, 2, limit, out, work);
+        // The first block is 16 times the input (bounded), doubled on
+        // demand while decoding goes on.
+        return inflate_growing(in, n, (n + 64) * 16, limit, out, work);
     }
     if (is(name, "LZWDecode", "LZW")) return decode_growing(lzw_decompress, in, n, 8 * n + 1024, 2, limit, out, work);
     bool (*stage)(const uint8_t*, uint64_t, sink*) = nullptr;

@@ -1,5 +1,6 @@
 // Inflate: decodes zlib-wrapped DEFLATE data (RFC 1950 header, RFC 1951
-// blocks) into one caller-supplied block, without allocating.
+// blocks) into a caller-supplied block, without allocating: a caller that
+// lets the block grow is asked for a larger one when it fills.
 //
 // Huffman symbols are decoded through lookup tables: a root table indexed
 // by the next `root` input bits, whose entries give a symbol and its code
@@ -14,7 +15,7 @@
 // Input that runs out is not a failure: the reading functions set a flag,
 // the steps return, and the caller gets the bytes decoded so far.  Damaged
 // data likewise ends decoding with its intact prefix.  Only a full output
-// block is reported as such, so that the caller can retry with a larger one.
+// block (one the caller would not grow) is reported as such.
 
 #include "decode/inflate.h"
 
@@ -51,7 +52,22 @@ struct inflate_state {
     uint64_t bit_buf;  // fetched, unused bits; lowest bit next
     unsigned bit_count;
     bool eof;  // a read wanted more bits than the input holds
+    inflate_grow grow;  // null: a full block ends decoding
+    void* grow_ctx;
 };
+
+// Room for `need` more bytes of output: there already, or made by the
+// caller's grow function.
+inline bool room(inflate_state* s, uint64_t need) {
+    if (need <= s->out_cap - s->out_count) return true;
+    if (!s->grow) return false;
+    uint64_t cap = s->out_cap;
+    uint8_t* p = s->grow(s->grow_ctx, s->out, s->out_count, need, &cap);
+    if (!p || cap < s->out_count || need > cap - s->out_count) return false;
+    s->out = p;
+    s->out_cap = cap;
+    return true;
+}
 
 // Tops the bit buffer up to at least 57 bits, or to the end of the input.
 inline void refill(inflate_state* s) {
@@ -346,7 +362,7 @@ inline int code_checked(inflate_state* s, const huff_table* lencode, const huff_
     int sym = decode(s, lencode);
     if (sym < 256) {
         if (sym < 0) return sym;
-        if (s->out_count == s->out_cap) return ST_FULL;
+        if (!room(s, 1)) return ST_FULL;
         s->out[s->out_count++] = uint8_t(sym);
         return ST_MORE;
     }
@@ -361,7 +377,7 @@ inline int code_checked(inflate_state* s, const huff_table* lencode, const huff_
     uint64_t dist = uint64_t(dists[dsym]) + bits(s, unsigned(dext[dsym]));
     if (s->eof) return ST_SHORT;
     if (dist > s->out_count) return ST_FAR;
-    if (len > s->out_cap - s->out_count) return ST_FULL;
+    if (!room(s, len)) return ST_FULL;
 
     uint8_t* to = s->out + s->out_count;
     const uint8_t* from = to - dist;
@@ -413,7 +429,7 @@ int stored(inflate_state* s) {
 
     uint64_t have = s->in_len - s->in_count;
     uint64_t take = len < have ? len : have;
-    if (take > s->out_cap - s->out_count) return ST_FULL;
+    if (!room(s, take)) return ST_FULL;
     if (take) std::memcpy(s->out + s->out_count, s->in + s->in_count, take);
     s->out_count += take;
     s->in_count += take;
@@ -542,6 +558,11 @@ int dynamic(inflate_state* s) {
 // bytes decoded so far.
 int inflate_decompress(const uint8_t* src, uint64_t src_len, uint8_t* out, uint64_t out_cap,
                        uint64_t* out_len) {
+    return inflate_decompress(src, src_len, out, out_cap, out_len, nullptr, nullptr);
+}
+
+int inflate_decompress(const uint8_t* src, uint64_t src_len, uint8_t* out, uint64_t out_cap,
+                       uint64_t* out_len, inflate_grow grow, void* ctx) {
     *out_len = 0;
     if (src_len < 2 || out_cap > INFLATE_CAP_LIMIT) return INF_BAD;
     if ((src[0] & 0x0f) != 8 || (src[1] & 0x20) != 0) return INF_BAD;
@@ -556,6 +577,8 @@ int inflate_decompress(const uint8_t* src, uint64_t src_len, uint8_t* out, uint6
     s.bit_buf = 0;
     s.bit_count = 0;
     s.eof = false;
+    s.grow = grow;
+    s.grow_ctx = ctx;
 
     int last;
     int err;

@@ -47,6 +47,29 @@ struct loaded_doc {
     doc_context ctx{d};
 };
 
+// What a sink does after a page's text.
+enum class step { go, stop, no_memory };
+
+// Receives the pages of a call over many pages, in page order, on the
+// calling thread.
+struct page_sink {
+    virtual ~page_sink() = default;
+    // Whether page i (0-based) is wanted; false ends the call before it.
+    virtual bool more(size_t) { return true; }
+    // Page i's text, valid during the call.
+    virtual step take(size_t i, const buf& text) = 0;
+};
+
+// Reads pages first..end-1 (0-based) of c's document in `mode` and hands
+// them to `sink` in order.  With c.threads above 1 the pages are read on
+// that many threads of the call's own, at most PAGES_AHEAD each past the
+// page whose turn it is, while this thread hands them on; every page has
+// the budget it would have had read after the one before (within the
+// call's, work_budget::for_call of the pages asked for), so the pages
+// and what is cut are those of one thread.  ok, or no_memory; pages cut
+// go to `report`.
+status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_report* report, page_sink& sink);
+
 // Text of all pages of a loaded document joined by form feeds, as a
 // malloc'ed NUL-terminated block in *text (the caller frees it), its
 // length in *len.  Pages past `limit` (DOC_TEXT_LIMIT, or the context's

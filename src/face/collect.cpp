@@ -66,15 +66,12 @@ bool face_ok(status s) {
 
 namespace {
 
-// What the caller of each_page does with a page's text.
-enum class step { go, stop, no_memory };
-
 // The pages of one call: each page's budget, within the call's.
 struct call_pages {
     work_budget call, page;
     call_report* report;
-    call_pages(const doc_context& c, call_report* r)
-        : call(work_budget::for_call(c.d.size, c.d.pages.size()).at_most(c.max_work)),
+    call_pages(const doc_context& c, size_t pages, call_report* r)
+        : call(work_budget::for_call(c.d.size, pages).at_most(c.max_work)),
           page(work_budget::for_file(c.d.size).at_most(c.max_work)),
           report(r) {}
     // Takes over what page i spent and how it ended: ok (cut or not) or
@@ -100,108 +97,93 @@ struct page_done {
     bool ready = false;
 };
 
-// Hands the text of each page, in page order, to take(i, text) while
-// more(i) asks for it.  With the context's threads above 1, pages are read
-// on that many threads (the caller's among them), at most PAGES_AHEAD per
-// thread ahead of the page whose turn it is, and taken in turn on one
-// thread at a time; every page has the budget it would have had read
-// after the one before, so the answer is the same.  ok, or no_memory.
-template <typename More, typename Take>
-status each_page(doc_context& c, text_mode mode, call_report* report, More more, Take take) {
-    call_pages pages(c, report);
-    const size_t n = c.d.pages.size();
+}  // namespace
+
+status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_report* report, page_sink& sink) {
+    if (end > c.d.pages.size()) end = c.d.pages.size();
+    if (first >= end) return status::ok;
+    const size_t n = end - first;
+    call_pages pages(c, n, report);
     const size_t threads = std::min<size_t>((size_t)std::max(1, (int)c.threads), n);
-    if (threads <= 1) {
+    auto one_thread = [&] {
         buf t;
-        for (size_t i = 0; i < n && more(i); i++) {
+        for (size_t i = first; i < end && sink.more(i); i++) {
             if (pages.text(c, i, &t, mode) != status::ok) return status::no_memory;
-            step k = take(i, t);
+            step k = sink.take(i, t);
             t.reset();
             if (k == step::no_memory) return status::no_memory;
             if (k == step::stop) break;
         }
         return status::ok;
-    }
+    };
+    if (threads <= 1) return one_thread();
+    // Pages are read on `threads` threads of the call's own, each taking the
+    // next page not yet taken, at most PAGES_AHEAD per thread past the page
+    // whose turn it is; this thread hands them to the sink in turn.  A
+    // page's slot is the reader's until it is ready, then this thread's.
     const size_t ahead = threads * PAGES_AHEAD;
     std::unique_ptr<page_done[]> done(new (std::nothrow) page_done[ahead]);
     if (!done) return status::no_memory;
     std::mutex m;
     std::condition_variable turn;
-    size_t next = 0, taken = 0;  // the next page to read, the next to take
+    size_t next = first, taken = first;  // the next page to read, the next to take
     bool stop = false;
-    status failed = status::ok;
-
-    // Takes, under m, the pages read so far in their turn.
-    auto take_ready = [&] {
-        while (!stop && taken < n && done[taken % ahead].ready) {
-            page_done& p = done[taken % ahead];
-            p.ready = false;
-            if (!more(taken)) {
-                stop = true;
-                break;
+    auto work = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock<std::mutex> g(m);
+                turn.wait(g, [&] { return stop || next >= end || next < taken + ahead; });
+                if (stop || next >= end) return;
+                i = next++;
             }
+            page_done& p = done[(i - first) % ahead];
+            p.w = pages.page;
+            p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
+            std::lock_guard<std::mutex> g(m);
+            p.ready = true;
+            turn.notify_all();
+        }
+    };
+    std::vector<std::thread> readers;
+    try {
+        readers.reserve(threads);
+        for (size_t k = 0; k < threads; k++) readers.emplace_back(work);
+    } catch (...) {
+        // Fewer threads than asked for: those that started do the work.
+    }
+    if (readers.empty()) return one_thread();
+    status result = status::ok;
+    while (!stop) {
+        page_done& p = done[(taken - first) % ahead];
+        {
+            std::unique_lock<std::mutex> g(m);
+            turn.wait(g, [&] { return p.ready; });
+            p.ready = false;
+        }
+        step k = step::stop;
+        if (sink.more(taken)) {
             // Near the end of the call's budget the page gets less than a
             // page's budget: it is read again with what one thread would
-            // have given it.
+            // have given it, so that the same pages are cut.
             work_budget w = pages.call.next_page(pages.page);
             if (w.limit < pages.page.limit) {
                 p.text.reset();
                 p.s = extract_page(c, (int)taken, &p.text, &w, mode);
                 p.w = w;
             }
-            step k = pages.add(taken, p.w, p.s) == status::ok ? take(taken, p.text) : step::no_memory;
-            p.text.reset();
-            taken++;
-            if (k != step::go) {
-                stop = true;
-                if (k == step::no_memory) failed = status::no_memory;
-            }
+            k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
         }
-        if (taken == n) stop = true;
-    };
-    auto work = [&] {
-        try {
-            for (;;) {
-                size_t i;
-                {
-                    std::unique_lock<std::mutex> g(m);
-                    turn.wait(g, [&] { return stop || next >= n || next < taken + ahead; });
-                    if (stop || next >= n) return;
-                    i = next++;
-                }
-                page_done got;
-                got.w = pages.page;
-                got.s = extract_page(c, (int)i, &got.text, &got.w, mode);
-                std::lock_guard<std::mutex> g(m);
-                page_done& p = done[i % ahead];
-                p.text = std::move(got.text);
-                p.w = got.w;
-                p.s = got.s;
-                p.ready = true;
-                take_ready();
-                turn.notify_all();
-            }
-        } catch (...) {
-            // Only memory can run out here (the phrase search's strings).
-            std::lock_guard<std::mutex> g(m);
-            stop = true;
-            failed = status::no_memory;
-            turn.notify_all();
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (size_t k = 1; k < threads; k++) helpers.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for: those that started do the work.
+        p.text.reset();
+        std::lock_guard<std::mutex> g(m);
+        taken++;
+        if (k != step::go || taken == end) stop = true;
+        if (k == step::no_memory) result = status::no_memory;
+        turn.notify_all();
     }
-    work();
-    for (std::thread& h : helpers) h.join();
-    return failed;
+    for (std::thread& r : readers) r.join();
+    return result;
 }
-
-}  // namespace
 
 // A form feed follows every page but the last, except, in raw text, while
 // nothing has been written yet, so that leading empty pages leave no form
@@ -212,29 +194,37 @@ status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit, 
     if (limit > DOC_TEXT_LIMIT) limit = DOC_TEXT_LIMIT;
     const uint64_t cap = c.max_memory;
     if (cap && cap < limit) limit = (size_t)cap;
-    block all;
-    if (!all.append("", 0)) return status::no_memory;
-    const size_t n = c.d.pages.size();
-    auto more = [&](size_t i) {
-        if (all.len < limit) return true;
-        if (report) report->cut(i);  // a full text takes nothing more
-        return false;
-    };
-    auto take = [&](size_t i, const buf& t) {
-        if (t.len > limit - all.len) {
-            if (report) report->cut(i);
-        } else if (!all.append((const char*)t.data, t.len)) {
-            return step::no_memory;
+    struct joined : page_sink {
+        block all;
+        size_t limit, n;
+        text_mode mode;
+        call_report* report;
+        bool more(size_t i) override {
+            if (all.len < limit) return true;
+            if (report) report->cut(i);  // a full text takes nothing more
+            return false;
         }
-        // Raw text keeps the exports' rule; other modes separate every two
-        // pages, so that the i-th piece of the text is the i-th page.
-        bool sep = i != n - 1 && all.len < limit && (all.len || mode != text_mode::raw);
-        if (sep && !all.append("\f", 1)) return step::no_memory;
-        return step::go;
-    };
-    if (each_page(c, mode, report, more, take) != status::ok) return status::no_memory;
-    *len = all.len;
-    *text = std::move(all.data);
+        step take(size_t i, const buf& t) override {
+            if (t.len > limit - all.len) {
+                if (report) report->cut(i);
+            } else if (!all.append((const char*)t.data, t.len)) {
+                return step::no_memory;
+            }
+            // Raw text keeps the exports' rule; other modes separate every
+            // two pages, so that the i-th piece of the text is the i-th page.
+            bool sep = i != n - 1 && all.len < limit && (all.len || mode != text_mode::raw);
+            if (sep && !all.append("\f", 1)) return step::no_memory;
+            return step::go;
+        }
+    } j;
+    j.limit = limit;
+    j.n = c.d.pages.size();
+    j.mode = mode;
+    j.report = report;
+    if (!j.all.append("", 0)) return status::no_memory;
+    if (each_page(c, 0, j.n, mode, report, j) != status::ok) return status::no_memory;
+    *len = j.all.len;
+    *text = std::move(j.all.data);
     return status::ok;
 }
 
@@ -245,18 +235,28 @@ status search_pages(doc_context& c, const char* query, size_t max_hits, std::vec
         std::string phrase;
         normalise(query, std::min<size_t>(strlen(query), SEARCH_PHRASE_LIMIT), &phrase);
         if (phrase.empty() || max_hits == 0) return status::ok;
-        std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(phrase.begin(), phrase.end());
-        std::string norm;
-        auto more = [](size_t) { return true; };
-        auto take = [&](size_t i, const buf& t) {
-            normalise((const char*)t.data, (size_t)t.len, &norm);
-            if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
-                hits->push_back((int)i + 1);
-                if (hits->size() == max_hits) return step::stop;
+        struct finder : page_sink {
+            std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher;
+            std::string norm;
+            std::vector<int>* hits;
+            size_t max_hits;
+            explicit finder(const std::string& p) : searcher(p.begin(), p.end()) {}
+            step take(size_t i, const buf& t) override {
+                step k = step::go;
+                status s = no_throw([&] {
+                    normalise((const char*)t.data, (size_t)t.len, &norm);
+                    if (std::search(norm.cbegin(), norm.cend(), searcher) != norm.cend()) {
+                        hits->push_back((int)i + 1);
+                        if (hits->size() == max_hits) k = step::stop;
+                    }
+                    return status::ok;
+                });
+                return s == status::ok ? k : step::no_memory;
             }
-            return step::go;
-        };
-        return each_page(c, mode, report, more, take);
+        } f(phrase);
+        f.hits = hits;
+        f.max_hits = max_hits;
+        return each_page(c, 0, c.d.pages.size(), mode, report, f);
     });
 }
 

@@ -189,6 +189,42 @@ int doc_search(pdftext_doc* doc, const char* phrase, int mode, unsigned flags, i
     });
 }
 
+int each_page(pdftext_doc* doc, int first, int last, int mode, unsigned flags, pdftext_page_fn fn, void* ctx) {
+    return recorded(doc, -1, [&](pdftext::call_report* report) -> int {
+        pdftext::text_mode m;
+        if (!check(doc) || !check_mode(mode, flags, &m)) return -1;
+        if (!fn) {
+            set_error("NULL argument");
+            return -1;
+        }
+        if (!doc->l.d.has_pages) {
+            set_error("document has no page tree / pages: %s", doc->name.c_str());
+            return -1;
+        }
+        const int n = (int)doc->l.d.pages.size();
+        if (last == 0) last = n;
+        if (!check_page(doc, first) || !check_page(doc, last)) return -1;
+        if (last < first) {
+            set_error("last page %d before first page %d", last, first);
+            return -1;
+        }
+        struct handed : pdftext::page_sink {
+            pdftext_page_fn fn;
+            void* ctx;
+            int count = 0;
+            pdftext::step take(size_t i, const pdftext::buf& t) override {
+                count++;
+                const char* text = t.data ? (const char*)t.data : "";
+                return fn(ctx, (int)i + 1, text, (size_t)t.len) ? pdftext::step::stop : pdftext::step::go;
+            }
+        } h;
+        h.fn = fn;
+        h.ctx = ctx;
+        if (!face_ok(pdftext::each_page(doc->l.ctx, (size_t)first - 1, (size_t)last, m, report, h))) return -1;
+        return h.count;
+    });
+}
+
 pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* count) {
     if (count) *count = 0;
     return guarded<pdftext_word*>(nullptr, [&]() -> pdftext_word* {
@@ -433,6 +469,11 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc* doc, unsigned long long max_
     doc->l.ctx.max_memory = max_memory;
     doc->l.ctx.max_work = max_work;
     return 1;
+}
+
+PDFTEXT_API int pdftext_doc_each_page(pdftext_doc* doc, int first, int last, int mode, unsigned flags,
+                                      pdftext_page_fn fn, void* ctx) {
+    return each_page(doc, first, last, mode, flags, fn, ctx);
 }
 
 PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc* doc, int threads) {

@@ -46,10 +46,9 @@ status decode_objstm(const doc* dc, const obj_entry& e, int dict_end, uint64_t r
         out->len = L;
     } else {
         // A block never holds more than the document's object streams have
-        // room for, so streams past the total cost little.  Blocks grow
-        // four times at a time: object streams compress well.
+        // room for, so streams past the total cost little.
         const uint64_t most = std::min<uint64_t>(OBJSTM_BLOCK_LIMIT, room);
-        status s = decode_growing(inflate_decompress, src, L, 8 * L + 64, 4, most, out, nullptr);
+        status s = inflate_growing(src, L, 8 * L + 64, most, out, nullptr);
         if (s != status::ok) return s;
     }
     // Give back the room the members do not use.

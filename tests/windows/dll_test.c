@@ -63,7 +63,7 @@
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
     X(pdftext_doc_search_mode) X(pdftext_open_password) X(pdftext_open_memory_password)                        \
     X(pdftext_doc_encryption) X(pdftext_doc_page_words) X(pdftext_doc_page_size) X(pdftext_doc_last_status)    \
-    X(pdftext_doc_set_limits) X(pdftext_doc_set_threads) X(pdftext_free)
+    X(pdftext_doc_set_limits) X(pdftext_doc_set_threads) X(pdftext_doc_each_page) X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -341,6 +341,25 @@ static void record_block(const char *key, const char *text, size_t len) {
 
 static void record_text(const char *key, const char *text) { record_block(key, text, text ? strlen(text) : 0); }
 
+/* Pages handed by pdftext_doc_each_page, each after its number. */
+typedef struct {
+    char *text;
+    size_t len;
+    int stop;
+} collected;
+
+static int collect_page(void *ctx, int page, const char *text, size_t len) {
+    collected *c = (collected *)ctx;
+    char head[32];
+    int n = snprintf(head, sizeof head, "[%d]", page);
+    c->text = (char *)realloc(c->text, c->len + (size_t)n + len + 1);
+    if (!c->text) abort();
+    memcpy(c->text + c->len, head, (size_t)n);
+    memcpy(c->text + c->len + n, text, len);
+    c->len += (size_t)n + len;
+    return c->stop;
+}
+
 /* The reference answer recorded under key: this run's in gen, Linux's in check. */
 static const record *reference(const char *key) {
     size_t i;
@@ -562,6 +581,21 @@ static void check_handle(const char *path, const char *how, pdftext_doc *doc, in
     snprintf(k, sizeof k, "%s %s threaded text", path, how);
     record_block(k, text, text ? len : 0);
     api.pdftext_free(text);
+    /* The same pages handed one by one, in order, then a stop after the first. */
+    {
+        collected c = {NULL, 0, 0};
+        snprintf(k, sizeof k, "%s %s each page", path, how);
+        record_int(k, api.pdftext_doc_each_page(doc, 1, 0, PDFTEXT_MODE_CLEAN, 0, collect_page, &c));
+        snprintf(k, sizeof k, "%s %s each page text", path, how);
+        record_block(k, c.text, c.len);
+        free(c.text);
+        c.text = NULL;
+        c.len = 0;
+        c.stop = 1;
+        snprintf(k, sizeof k, "%s %s each page stopped", path, how);
+        record_int(k, api.pdftext_doc_each_page(doc, 1, 0, PDFTEXT_MODE_RAW, 0, collect_page, &c));
+        free(c.text);
+    }
     api.pdftext_doc_set_threads(doc, 1);
     text = api.pdftext_doc_page_text_mode(doc, 1, 7, 0, &len);
     snprintf(k, sizeof k, "%s %s mode 7", path, how);
