@@ -160,6 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lzw_ok && lzw_len > 0)
         with_capacity(lzw_decompress, LZW_OK, LZW_FULL, d, n, lzw_len - 1, lzw.data, lzw_len, true);
 
+    // A block that grows from one byte or a small start holds the same
+    // bytes as the filter's, which starts at 16 times the input.
+    for (uint64_t first : {uint64_t(1), uint64_t(small)}) {
+        buf g;
+        const bool ok = inflate_growing(d, n, first, STREAM_LIMIT, &g, nullptr) == status::ok;
+        check(ok == flate_ok, "a growing block changes whether inflate succeeds");
+        check(!ok || (g.len == flate_len && memcmp(g.data, flate.data, (size_t)g.len) == 0),
+              "a growing block changes the inflated bytes");
+    }
+
     // The table-driven inflate against the bit-serial reference: the same
     // result and the same bytes for every input and block size, damaged
     // and truncated streams included.

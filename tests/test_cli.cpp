@@ -195,3 +195,23 @@ TEST(Cli, SeveralFilesIntoFolder) {
     // No progress line when standard error is not a terminal.
     EXPECT_EQ(r.err.find("files,"), std::string::npos);
 }
+
+TEST(Cli, PagesOfOneFileOnSeveralThreads) {
+    // -j reads one file's pages on that many threads; the bytes written are
+    // those of one thread, in every mode and with leading empty pages
+    // (raw text writes no form feed before its first text).
+    scratch_dir d;
+    std::vector<std::string> texts = {"", ""};
+    for (int i = 1; i <= 30; i++) texts.push_back(i % 4 ? "page " + std::to_string(i) : "");
+    std::string f = d.put("many.pdf", doc_of(texts));
+    for (const char* mode : {"-raw", "", "-layout", "-reading", "-tsv", "-nopgbrk", "-f 5 -l 17"}) {
+        run_result one = run("-j 1 " + std::string(mode) + " " + f + " -");
+        EXPECT_EQ(one.code, 0) << mode;
+        EXPECT_NE(one.out, "") << mode;
+        for (const char* j : {"-j 2", "-j 7", ""}) {
+            run_result r = run(std::string(j) + " " + mode + " " + f + " -");
+            EXPECT_EQ(r.code, 0) << mode << " " << j;
+            EXPECT_TRUE(r.out == one.out) << mode << " " << j;
+        }
+    }
+}

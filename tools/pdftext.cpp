@@ -65,7 +65,8 @@ const char USAGE[] =
     "  -upw PASSWORD           user password, for encrypted files\n"
     "  -o OUT, --output OUT    write the text to OUT\n"
     "  -d DIR                  write each text into the folder DIR\n"
-    "  -j N                    work on N files at once (default 1)\n"
+    "  -j N                    work on N files at once, or on N pages of one file\n"
+    "                          (default: one per processor core)\n"
     "  -q                      print no messages\n"
     "  --max-memory BYTES      cap the content held and the text made per call\n"
     "  --max-work UNITS        cap the work per call (about a byte decoded each)\n"
@@ -93,7 +94,8 @@ struct options {
     const char* phrase = nullptr;
     const char* out = nullptr;
     const char* dir = nullptr;
-    long jobs = 1;
+    long jobs = 0;         // -j: files at once, or one file's pages; 0: one per core
+    long page_threads = 1;  // threads that read one file's pages
     int mode = PDFTEXT_MODE_CLEAN;
     const char* password = nullptr;  // -opw, else -upw
     const char* owner_password = nullptr;
@@ -167,11 +169,9 @@ struct writer {
     }
 };
 
-// The pages of a document to write.  `whole` means all of them, which are
-// then extracted in one call (see write_document).
+// The pages of a document to write.
 struct page_span {
     long first = 1, last = 0;
-    bool whole = false;
 };
 
 // Works out the pages of `doc` that the options ask for, clipping the last
@@ -195,7 +195,6 @@ int choose_pages(const options& o, pdftext_doc* doc, page_span* span) {
     }
     span->first = first;
     span->last = last;
-    span->whole = first == 1 && last == n;
     return EXIT_OK;
 }
 
@@ -223,43 +222,37 @@ void warn_if_cut(const options& o, pdftext_doc* doc, const char* path, bool all_
                        std::to_string(page));
 }
 
-// Writes the whole document in one call, so that the library's bound on
-// the work of one call holds for the whole run: pages that share a huge
-// stream would cost that bound once per page otherwise.  Page texts never
-// hold form feeds, so without page breaks the joined text loses exactly
-// its separators.  *pages gets the document's `n` pages on success.
-int write_document(const options& o, pdftext_doc* doc, const char* path, long n, writer* w, long* pages) {
-    size_t len = 0;
-    char* t = pdftext_doc_text_mode(doc, o.mode, 0, &len);
-    if (!t) return library_failure(o, "cannot extract the text");
-    warn_if_cut(o, doc, path, true);
-    if (!o.page_breaks) len = (size_t)(std::remove(t, t + len, '\f') - t);
-    w->put(t, len);
-    pdftext_free(t);
-    *pages = n;
-    return EXIT_OK;
-}
-
-// Writes pages first..last one at a time, a form feed after every page but
-// the last (in raw text only once something has been written).  *pages counts the pages
-// written, also when a later page fails.
+// Writes pages first..last in one call of the library, each as soon as it
+// is made, a form feed after every page but the last (in raw text only
+// once something has been written): one call, so that the library's bound
+// on the work of one call holds for the whole run (pages that share a huge
+// stream would cost that bound once per page otherwise), and page by page,
+// so that only a few pages are held at once.  With `threads` above 1 the
+// library reads pages ahead on that many threads.  *pages counts the
+// pages written.
 int write_pages(const options& o, pdftext_doc* doc, const char* path, long first, long last, writer* w,
                 long* pages) {
-    size_t written = 0;
-    for (long p = first; p <= last; p++) {
-        size_t len = 0;
-        char* t = pdftext_doc_page_text_mode(doc, (int)p, o.mode, 0, &len);
-        if (!t) return library_failure(o, "cannot extract the text");
-        warn_if_cut(o, doc, path, false);
-        w->put(t, len);
-        pdftext_free(t);
-        written += len;
-        (*pages)++;
-        if (p != last && (written || o.mode != PDFTEXT_MODE_RAW) && o.page_breaks) {
-            w->put("\f", 1);
-            written++;
+    struct sink {
+        const options& o;
+        writer* w;
+        long* pages;
+        long last;
+        size_t written;
+    } c{o, w, pages, last, 0};
+    auto put = [](void* ctx, int page, const char* text, size_t len) -> int {
+        sink* c = (sink*)ctx;
+        c->w->put(text, len);
+        c->written += len;
+        (*c->pages)++;
+        if (page != c->last && (c->written || c->o.mode != PDFTEXT_MODE_RAW) && c->o.page_breaks) {
+            c->w->put("\f", 1);
+            c->written++;
         }
-    }
+        return c->w->failed;  // a failed write ends the call
+    };
+    if (pdftext_doc_each_page(doc, (int)first, (int)last, o.mode, 0, put, &c) < 0)
+        return library_failure(o, "cannot extract the text");
+    warn_if_cut(o, doc, path, first != last);
     return EXIT_OK;
 }
 
@@ -412,16 +405,23 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     page_span span;
     writer w;
     if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
+    if (o.page_threads > 1) pdftext_doc_set_threads(doc, (int)o.page_threads);
     int rc = choose_pages(o, doc, &span);
     if (rc == EXIT_OK) rc = open_output(o, out, &w);
     if (rc == EXIT_OK && o.words)
         rc = write_words(o, doc, span.first, span.last, &w, pages);
     else if (rc == EXIT_OK)
-        rc = span.whole ? write_document(o, doc, path, span.last, &w, pages)
-                        : write_pages(o, doc, path, span.first, span.last, &w, pages);
+        rc = write_pages(o, doc, path, span.first, span.last, &w, pages);
     pdftext_close(doc);
     if (w.f) rc = close_output(o, &w, out, rc);  // only once the output is open
     return rc;
+}
+
+// The threads -j asks for: one per core when it is not given.
+long jobs(const options& o) {
+    if (o.jobs) return o.jobs;
+    long n = (long)std::thread::hardware_concurrency();
+    return n < 1 ? 1 : n > 256 ? 256 : n;
 }
 
 // Several files: each text into its own file, `jobs` files at a time,
@@ -452,7 +452,7 @@ int extract_many(const options& o, const std::vector<std::string>& files) {
             }
         }
     };
-    size_t threads = (size_t)o.jobs < files.size() ? (size_t)o.jobs : files.size();
+    size_t threads = (size_t)jobs(o) < files.size() ? (size_t)jobs(o) : files.size();
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
     work();
@@ -610,6 +610,7 @@ int print_search(const options& o, const std::string& path) {
     pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
     if (!doc) return library_failure(o, "search failed");
     if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
+    if (o.page_threads > 1) pdftext_doc_set_threads(doc, (int)o.page_threads);
     int* pages = nullptr;
     int n = pdftext_doc_search(doc, o.phrase, &pages);
     if (n < 0) {
@@ -644,8 +645,11 @@ int run(const options& o, const std::vector<std::string>& names, const outputs& 
     } else if (dest.many) {
         rc = extract_many(o, names);
     } else {
+        // One file: -j is the threads that read its pages.
+        options one = o;
+        one.page_threads = jobs(o);
         long pages = 0;
-        rc = extract(o, names[0].c_str(), dest.out(), &pages);
+        rc = extract(one, names[0].c_str(), dest.out(), &pages);
     }
     pdftext_cleanup();
     return rc;
