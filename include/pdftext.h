@@ -259,13 +259,17 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_
 /* ---- Threads ------------------------------------------------------------ */
 
 /* The threads the calls over many pages of `doc` (pdftext_doc_text,
- * pdftext_doc_search, their _mode forms and pdftext_doc_each_page) may use: 1, the default, reads
- * the pages on the calling thread; more reads them on that many threads,
- * the caller's among them, and joins their texts in page order, so the
- * answer is byte for byte the one a single thread gives; 0 means one per
- * processor core.  At most 64.  Each thread holds at most four pages'
- * texts ahead of the joined text.  Returns the number now in force, or 0
- * on failure (a null handle, a negative number). */
+ * pdftext_doc_search, their _mode forms and pdftext_doc_each_page) may
+ * use: 1, the default, reads the pages on the calling thread; more reads
+ * them on that many threads of the call's own while the calling thread
+ * joins (or searches, or hands on) their texts in page order, so
+ * the answer is byte for byte the one a single thread gives (but for one
+ * corner: when the call's work budget runs out, the page it runs out on
+ * may move by the cost of a font or form that another thread read
+ * first); 0 means one per processor core.  At most 64.  Each thread holds
+ * at most four pages' texts ahead of the one whose turn it is.  Returns
+ * the number now in force, or 0 on failure (a null handle, a negative
+ * number). */
 PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc *doc, int threads);
 
 /* Receives the text of page `page` (1-based): `len` bytes of UTF-8 at
