@@ -193,6 +193,24 @@ inline std::string objstm_bomb(uint64_t n, int streams) {
     return finish(b);
 }
 
+// `streams` object streams of 100,000 one-byte members each, all numbered
+// 1 to 100,000 (one compressed block serves every stream): a table entry
+// per member, whatever its number.
+inline std::string objstm_member_flood(int streams) {
+    testpdf::builder b;
+    b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.obj(3, PAGE);
+    b.stream(4, "", HELLO);
+    b.obj(5, FONT);
+    std::string head;
+    for (int i = 0; i < 100000; i++) head += std::to_string(100 + i) + " " + std::to_string(i) + " ";
+    const std::string z = deflate_text(head + std::string(100000, '7'));
+    const std::string dict = "/Type /ObjStm /N 100000 /First " + std::to_string(head.size()) + " /Filter /FlateDecode";
+    for (int i = 0; i < streams; i++) b.stream(10 + i, dict, z);
+    return finish(b);
+}
+
 // `before` object-stream bombs of `n` bytes each, then one more that also
 // holds the page object 3: the page exists only while that stream is kept.
 inline std::string objstm_page_after_bombs(int before, uint64_t n) {
@@ -493,6 +511,7 @@ inline std::vector<named_case> all_cases() {
         {"tounicode_under_limit_32_fonts", [] { return tounicode_bomb(200 * MiB, 32); }},
         {"objstm_bomb", [] { return objstm_bomb(1000 * MiB, 1); }},
         {"objstm_bomb_8_streams", [] { return objstm_bomb(250 * MiB, 8); }},
+        {"objstm_members_1e7", [] { return objstm_member_flood(100); }},
         {"objstm_page_after_3_bombs", [] { return objstm_page_after_bombs(3, 250 * MiB); }},
         {"objstm_page_after_4_bombs", [] { return objstm_page_after_bombs(4, 250 * MiB); }},
         {"parts_text_in_4th", [] { return parts_near_limit(5, 200 * MiB, 3); }},

@@ -32,6 +32,11 @@ constexpr uint64_t OBJSTM_BLOCK_LIMIT = uint64_t(256) << 20;
 constexpr uint64_t OBJSTM_TOTAL_LIMIT = uint64_t(1) << 30;
 // Members of one object stream; /N is read from the file and sizes a table.
 constexpr int MAX_MEMBERS = 100000;
+// Members of all object streams of a document: one more than the largest
+// object number, so that a document of distinct objects keeps them all,
+// while streams that repeat their numbers cost at most 8 Mi table entries
+// (about 470 MiB while loading sorts them), not one per 5 bytes of 1 GiB.
+constexpr int64_t MAX_MEMBERS_TOTAL = int64_t(MAX_OBJ_NUM) + 1;
 // Bytes of one member: members are dictionaries and arrays, not content.
 constexpr int MAX_MEMBER_LEN = 0x100000;
 

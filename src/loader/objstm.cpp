@@ -67,7 +67,8 @@ status load_objstms(doc* dc) {
     const int size = dc->size;
     uint64_t kept = 0;  // decoded bytes in the arena
     // Members appended meanwhile are visited too and skipped as members.
-    for (size_t k = 0; k < dc->objs.size() && kept < OBJSTM_TOTAL_LIMIT; k++) {
+    int64_t members = 0;  // kept so far, at most MAX_MEMBERS_TOTAL
+    for (size_t k = 0; k < dc->objs.size() && kept < OBJSTM_TOTAL_LIMIT && members < MAX_MEMBERS_TOTAL; k++) {
         const obj_entry e = dc->objs[k];
         if (e.in_objstm || !e.has_stream || e.dict_off < 0) continue;
         int dict_end = e.stream_kw_off > 0 ? e.stream_kw_off : size;
@@ -97,7 +98,7 @@ status load_objstms(doc* dc) {
         }
         if (bad) continue;
         size_t first_member = dc->objs.size();
-        for (int64_t i = 0; i < N; i++) {
+        for (int64_t i = 0; i < N && members < MAX_MEMBERS_TOTAL; i++) {
             int32_t num = nums[(size_t)i];
             if (num <= 0) continue;
             // 64-bit: F + offset never wraps.
@@ -116,6 +117,7 @@ status load_objstms(doc* dc) {
             m.body = data + start;
             m.body_len = (int32_t)mlen;
             dc->objs.push_back(m);
+            members++;
         }
         if (dc->objs.size() > first_member) {
             dc->arena.emplace_back(b.data);
