@@ -396,3 +396,5 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc* doc, unsigned long long max_
 }
 
 }  // extern "C"
+
+const pdftext::doc* pdftext::handle_doc(const pdftext_doc* h) { return &h->l.d; }
