@@ -10,7 +10,7 @@ import warnings
 import pytest
 
 import pdftext
-from conftest import PYTHON_DIR, data, golden
+from conftest import INSTALLED, PYTHON_DIR, data, golden
 
 ARTICLE = data("latex_article.pdf")  # 3 pages
 PAGES = golden("latex_article").split("\f")
@@ -130,6 +130,11 @@ def test_metadata(name, password, want):
 
 
 def test_package_information():
+    if INSTALLED:
+        # The wheel's own library, not one named from outside.
+        assert "PDFTEXT_LIBRARY" not in os.environ
+        assert pdftext.load_library().path == os.path.join(os.path.dirname(pdftext.__file__),
+                                                          "libtarnwick-pdftext.so")
     # The version the wheel is built with is the package's and the library's.
     toml = open(os.path.join(PYTHON_DIR, "pyproject.toml"), encoding="utf-8").read()
     assert re.search(r'^version = "%s"$' % re.escape(pdftext.__version__), toml, re.M)
