@@ -100,13 +100,26 @@ def test_python_exceptions(tmp_path):
     assert pdftext.PdfTextError.__module__ == "pdftext" and pdftext.EncryptedError.__module__ == "pdftext"
 
 
-@pytest.mark.skipif(os.geteuid() == 0, reason="root reads files whatever their mode")
-def test_permission_error(tmp_path):
+def test_permission_error(tmp_path, monkeypatch):
     f = tmp_path / "locked.pdf"
     f.write_bytes(open(ARTICLE, "rb").read())
     f.chmod(0)
-    with pytest.raises(PermissionError):
-        pdftext.Document(f)
+    if os.geteuid() == 0:
+        # Root reads files whatever their mode: the library opens this one,
+        # so ask for the error of one it could not open.
+        import builtins
+
+        def refuse(*args, **kwargs):
+            raise PermissionError(13, "Permission denied")
+
+        monkeypatch.setattr(builtins, "open", refuse)
+        err = pdftext._native.open_error("cannot open " + str(f), str(f))
+    else:
+        with pytest.raises(PermissionError) as info:
+            pdftext.Document(f)
+        err = info.value
+    assert isinstance(err, PermissionError) and isinstance(err, pdftext.PdfTextError)
+    assert str(err) == "cannot open %s: Permission denied" % f and err.filename == str(f)
 
 
 # (file, password, entries as pdfinfo -rawdates prints them; None: absent)
