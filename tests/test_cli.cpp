@@ -223,6 +223,7 @@ TEST(Cli, SeveralFilesIntoFolder) {
     EXPECT_EQ(r.err.find("/s"), std::string::npos);
     EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), "5 files, 6 pages, 2 failed\n");
     EXPECT_EQ(run("-q -raw -d " + out + " " + names).err, "");
+    EXPECT_EQ(run("-raw -d " + out + " " + DATA + "/latex_article.pdf").err, "") << "one file: no last line";
     d.put("file", "");
     r = run("-d " + d.path + "/file/x " + names);
     EXPECT_EQ(r.code, 2);

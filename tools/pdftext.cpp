@@ -595,7 +595,7 @@ int extract_many(const options& o, const std::vector<std::string>& files) {
         if (c != EXIT_OK) failed++;
         if (rc == EXIT_OK) rc = c;
     }
-    if (!o.quiet) {
+    if (!o.quiet && files.size() > 1) {
         std::lock_guard<std::mutex> lock(g_stderr);
         clear_progress_locked();
         fprintf(stderr, "%zu files, %ld pages, %zu failed\n", files.size(), pages_done, failed);
