@@ -229,3 +229,23 @@ TEST(Cli, SeveralFilesIntoFolder) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "pdftext: cannot make the folder " + d.path + "/file/x: Not a directory\n");
 }
+
+// On a terminal (script(1) gives the program one): the progress line is
+// wiped before a message and before the last line, so neither is appended
+// to it.
+TEST(Cli, ProgressLineOnATerminal) {
+    if (system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+    scratch_dir d;
+    std::string cmd = "script -qec '" + std::string(PDFTEXT_CLI) + " -raw -d " + d.path + "/t " + DATA +
+                      "/latex_article.pdf /nonexistent/x.pdf " + DATA + "/lo_chinese.pdf' /dev/null > " + d.path +
+                      "/tty.txt";
+    const int st = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << "the missing file's code";
+    const std::string tty = slurp(d.path + "/tty.txt");
+    ASSERT_NE(tty.find("pages/s"), std::string::npos) << tty;
+    const size_t msg = tty.find("pdftext: cannot open /nonexistent/x.pdf");
+    ASSERT_NE(msg, std::string::npos) << tty;
+    EXPECT_EQ(tty[msg - 1], '\r') << "the message starts where the wiped progress line was";
+    EXPECT_EQ(tty.substr(tty.rfind('\r', tty.size() - 3)), "\r3 files, 4 pages, 1 failed\r\n");
+}
