@@ -176,6 +176,7 @@ MISUSE = [
 
 
 @pytest.mark.parametrize("call,exc", MISUSE)
+@pytest.mark.filterwarnings("ignore:bytes given to a pdftext shortcut:DeprecationWarning")
 def test_misuse_is_refused(call, exc):
     with pytest.raises(exc):
         call()
