@@ -131,14 +131,78 @@ bool info_dict(const doc* d, byte_range* out) {
     return true;
 }
 
+// Index after the literal string whose '(' is at p, or end.
+int after_literal(const uint8_t* b, int end, int p) {
+    int depth = 0;
+    for (; p < end; p++) {
+        if (b[p] == '\\') p++;
+        else if (b[p] == '(') depth++;
+        else if (b[p] == ')' && --depth == 0) return p + 1;
+    }
+    return end;
+}
+
+// Where the value of /key starts among the own entries of the dictionary
+// that r starts with (not in a dictionary or array inside it, nor a
+// "/key" inside a string), or -1.  Keys and values alternate; a value is a
+// string, a name, a reference, a number or keyword, or an array or
+// dictionary with all it holds.
+int entry_at(const byte_range& r, const char* key) {
+    const uint8_t* b = r.bytes;
+    const int end = r.end, n = (int)strlen(key);
+    int p = skip_ws(b, r.start, end);
+    if (p + 1 >= end || b[p] != '<' || b[p + 1] != '<') return -1;
+    p += 2;
+    int depth = 0;
+    bool is_key = true, match = false;
+    while ((p = skip_ws(b, p, end)) < end) {
+        const uint8_t c = b[p];
+        if (c == '%') {
+            while (p < end && b[p] != '\r' && b[p] != '\n') p++;
+            continue;
+        }
+        const int start = p;
+        const bool top = depth == 0;
+        if (top && match) return start;  // the value right after the key
+        if (c == '(') {
+            p = after_literal(b, end, p);
+        } else if (c == '<' && p + 1 < end && b[p + 1] == '<') {
+            depth++, p += 2;
+        } else if (c == '>' && p + 1 < end && b[p + 1] == '>') {
+            depth--, p += 2;
+        } else if (c == '<') {
+            const void* q = memchr(b + p, '>', (size_t)(end - p));
+            p = q ? (int)((const uint8_t*)q - b) + 1 : end;
+        } else if (c == '[' || c == ']') {
+            depth += c == '[' ? 1 : -1;
+            p++;
+        } else {
+            int32_t num;
+            int after;
+            if (top && !is_key && is_digit(c) && read_ref(b, end, p, &num, &after)) {
+                p = after;
+            } else {
+                p++;  // a name's slash, a number, a keyword or a stray delimiter
+                while (p < end && is_regular(b[p])) p++;
+            }
+        }
+        if (depth < 0) return -1;  // the dictionary ends
+        if (depth > 0) continue;   // inside a value's array or dictionary
+        // A token of the dictionary's own level, or the end of a value's
+        // array or dictionary.
+        if (top && is_key && c == '/' && p - start - 1 == n && !memcmp(b + start + 1, key, (size_t)n)) match = true;
+        is_key = !is_key;
+    }
+    return -1;
+}
+
 // Entry `key` of the information dictionary into `out` as UTF-8: 1, or 0
 // when there is none or it is neither a string nor a name.
 int info_entry(const doc* d, const char* key, buf* out) {
     byte_range r;
     if (!d->data || !info_dict(d, &r)) return 0;
-    const int at = find_name(r.bytes, r.end, r.start, r.end, key);
-    if (at < 0) return 0;
-    int p = skip_ws(r.bytes, at + 1 + (int)strlen(key), r.end);
+    int p = entry_at(r, key);
+    if (p < 0) return 0;
     // A reference, followed to the object it names (once: a chain of
     // references is no string).
     int32_t num;
