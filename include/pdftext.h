@@ -291,6 +291,20 @@ typedef int (*pdftext_page_fn)(void *ctx, int page, const char *text, size_t len
 PDFTEXT_API int pdftext_doc_each_page(pdftext_doc *doc, int first, int last, int mode, unsigned flags,
                                       pdftext_page_fn fn, void *ctx);
 
+/* The entry `key` of the document information dictionary (/Info of the
+ * newest trailer): "Title", "Author", "Subject", "Keywords", "Creator",
+ * "Producer", "CreationDate", "ModDate" or any other, as UTF-8.  Strings
+ * are read as text strings: UTF-16BE after FE FF, UTF-8 after EF BB BF,
+ * PDFDocEncoding otherwise; strings of an encrypted file are decrypted;
+ * language marks and NUL characters are left out and bytes that give no
+ * character become U+FFFD.  A name value comes without its slash; dates
+ * stay as written ("D:20240131120000+01'00'").  Returns 1 with *value a
+ * NUL-terminated block that the caller releases with pdftext_free; 0 with
+ * *value null when the file has no such entry or its value is neither a
+ * string nor a name; -1 with the message set for a null handle, key or
+ * value, or when memory ran out. */
+PDFTEXT_API int pdftext_doc_info(pdftext_doc *doc, const char *key, char **value);
+
 /* Releases a block that a pdftext_doc_ function handed to the caller;
  * null is allowed. */
 PDFTEXT_API void pdftext_free(void *p);

@@ -124,7 +124,7 @@ TEST(Cli, CountAndErrors) {
     EXPECT_EQ(run(std::string(PDFTEXT_CLI) + " --count " + three.path, &out), 0);
     EXPECT_EQ(out, "3\n");
     EXPECT_EQ(run(std::string(PDFTEXT_CLI) + " --count /nonexistent.pdf", &out), 1);
-    EXPECT_EQ(out, "pdftext: cannot open /nonexistent.pdf\n");
+    EXPECT_EQ(out, "pdftext: cannot open /nonexistent.pdf: No such file or directory\n");
     EXPECT_EQ(run(std::string(PDFTEXT_CLI) + " --help", &out), 0);
     EXPECT_NE(out.find("usage: pdftext"), std::string::npos);
     EXPECT_EQ(run(std::string(PDFTEXT_CLI) + " --bogus x", &out), 99) << "pdftotext's code for a wrong command line";

@@ -76,6 +76,7 @@ TEST(Cli, SingleFile) {
     cb.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     cb.obj(3, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
     std::string cyc = d.put("cycle.pdf", cb.finish());
+    const std::string usage = "usage: pdftext [options] FILE [OUT]; pdftext --help lists the options\n";
     struct { std::string args; int code; std::string out; std::string err; const char* why; } cases[] = {
         // Clean text: every page's text ends with a line feed.
         {f, 0, "one\n\ftwo\n\fthree\n", "", "all pages to stdout"},
@@ -86,12 +87,26 @@ TEST(Cli, SingleFile) {
         {"-nopgbrk " + f, 0, "one\ntwo\nthree\n", "", "no form feeds"},
         {"-p 2 " + f, 0, "two\n", "", "one page"},
         {"-raw " + f, 0, "one\ftwo\fthree", "", "the exports' text"},
-        {"-raw -nopgbrk " + f, 0, "onetwothree", "", "the exports' text without form feeds"},
+        {"-raw -nopgbrk " + f, 0, "one\ntwo\nthree", "", "without form feeds a page keeps its line break"},
+        {"-raw -nopgbrk -f 2 " + f, 0, "two\nthree", "", "the same page by page"},
+        {"-eol dos " + f, 0, "one\r\n\ftwo\r\n\fthree\r\n", "", "-eol dos: CR LF"},
+        {"-eol mac -nopgbrk -l 2 " + f, 0, "one\rtwo\r", "", "-eol mac: CR"},
+        {"-enc UTF-8 -p 1 " + f, 0, "one\n", "", "UTF-8 is the one encoding"},
+        {"-enc Latin1 " + f, 99, "", "pdftext: -enc Latin1: the text is written in UTF-8 only\n" + usage, "others refused"},
+        {"-eol vms " + f, 99, "", "pdftext: -eol vms: one of unix, dos, mac\n" + usage, "an unknown line end"},
         {"-p 4 " + f, 99, "", "pdftext: page 4 out of range (document has 3 pages)\n", "page out of range"},
         {"-f 3 -l 2 " + f, 99, "", "pdftext: wrong page range: the first page (3) comes after the last page (2)\n",
          "first after last"},
-        {"-f 0 " + f, 99, "", "pdftext: a page number must be a positive integer\n", "page 0"},
-        {"/nonexistent/a.pdf", 1, "", "pdftext: cannot open /nonexistent/a.pdf\n", "missing file"},
+        {"-f 0 -l 0 " + f, 0, "one\n\ftwo\n\fthree\n", "", "-f 0 is page 1, -l 0 the last, as pdftotext"},
+        {"-p 0 " + f, 99, "", "pdftext: a page number must be a positive integer\n" + usage, "page 0"},
+        {"/nonexistent/a.pdf", 1, "", "pdftext: cannot open /nonexistent/a.pdf: No such file or directory\n",
+         "missing file, with the reason"},
+        {d.path, 1, "", "pdftext: read error on " + d.path + ": Is a directory\n", "a folder"},
+        {"-raw - < " + f, 0, "one\ftwo\fthree", "", "standard input"},
+        {"-raw - - < " + f, 0, "one\ftwo\fthree", "", "standard input to standard output"},
+        {"- < " + junk, 1, "", "pdftext: no PDF objects found \xE2\x80\x94 not a PDF: standard input\n",
+         "standard input named in messages"},
+        {"-d out " + f + " -", 99, "", "pdftext: standard input (-) is one FILE alone", "- among several"},
         {cyc, 1, "", "pdftext: broken page tree in " + cyc + "\n", "a page tree with a cycle cannot be opened"},
         {junk, 1, "", "pdftext: no PDF objects found \xE2\x80\x94 not a PDF: " + junk + "\n", "not a PDF"},
         {"--count " + enc, 0, "3\n", "", "an encrypted file with the empty user password opens"},
@@ -100,12 +115,14 @@ TEST(Cli, SingleFile) {
         {"--count -upw user " + upw, 0, "3\n", "", "the user password"},
         {"--count -opw owner -upw wrong " + upw, 0, "3\n", "", "-opw wins over -upw"},
         {"-q " + upw, 1, "", "", "-q keeps quiet"},
-        {f + " /nonexistent/out.txt", 2, "", "pdftext: cannot write /nonexistent/out.txt\n", "unwritable OUT"},
+        {f + " /nonexistent/out.txt", 2, "", "pdftext: cannot write /nonexistent/out.txt: No such file or directory\n",
+         "unwritable OUT, with the reason"},
+        {f + " /dev/full", 2, "", "pdftext: write error on /dev/full: No space left on device\n", "a full device"},
         {"--count " + f, 0, "3\n", "", "page count"},
         {"--search TWO " + f, 0, "{\"found\":true,\"pages\":[2],\"count\":1}\n", "", "search"},
         {"--version", 0, std::string("pdftext ") + pdftext_version() + "\n", "", "version"},
-        {"-x " + f, 99, "", "", "unknown option (usage follows)"},
-        {"", 99, "", "", "no file"},
+        {"-x " + f, 99, "", "pdftext: unknown option -x\n" + usage, "unknown option: one line of usage"},
+        {"", 99, "", "pdftext: no FILE given\n" + usage, "no file"},
         {"-o out.pdf " + f, 99, "", "", "OUT ending in .pdf is refused"},
         // Caps cut text: a warning naming the page, and success.
         {"--max-work 1 " + f, 0, "\f\f", "pdftext: warning: " + f + ": a limit cut the text, first of page 1\n",
@@ -115,14 +132,20 @@ TEST(Cli, SingleFile) {
         {"-q --max-work 1 -p 2 " + f, 0, "", "", "-q keeps quiet"},
         {"--max-work 1 --search TWO " + f, 0, "{\"found\":false,\"pages\":[],\"count\":0}\n",
          "pdftext: warning: " + f + ": a limit cut the text, first of page 1\n", "a search that read no page"},
-        {"--max-memory 0 " + f, 99, "", "pdftext: a cap must be a positive integer\n", "a cap of 0"},
+        {"--max-memory 0 " + f, 99, "", "pdftext: a cap must be a positive integer\n" + usage, "a cap of 0"},
+        // As pdfinfo -rawdates prints it for the same file.
+        {"--info " + DATA + "/latex_article.pdf", 0,
+         "Creator:         TeX\nProducer:        pdfTeX-1.40.24\nCreationDate:    D:20231114221320Z\n"
+         "ModDate:         D:20231114221320Z\nPages:           3\nEncrypted:       no\n"
+         "Page size:       595.276 x 841.89 pts (A4)\nFile size:       45481 bytes\nPDF version:     1.4\n",
+         "", "--info"},
     };
     for (auto& c : cases) {
         run_result r = run(c.args, d.path);
         EXPECT_EQ(r.code, c.code) << c.why;
         EXPECT_EQ(r.out, c.out) << c.why;
-        // A usage error is followed by the usage text.
-        if (c.code == 0) {
+        // Whole messages end in a line feed; others are their start.
+        if (c.code == 0 || (!c.err.empty() && c.err.back() == '\n')) {
             EXPECT_EQ(r.err, c.err) << c.why;
         } else {
             EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.why;
@@ -131,7 +154,8 @@ TEST(Cli, SingleFile) {
     EXPECT_FALSE(exists(d.path + "/out.pdf"));
     run_result help = run("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* opt : {"-f N", "-l N", "-raw", "-nopgbrk", "-q", "-d DIR", "-j N", "--version", "exit codes"})
+    for (const char* opt : {"-f N", "-l N", "-raw", "-nopgbrk", "-q", "-d DIR", "-j N", "--version", "exit codes",
+                            "-enc", "-eol", "--info"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
@@ -183,17 +207,47 @@ TEST(Cli, SeveralFilesIntoFolder) {
     scratch_dir d;
     std::string names = DATA + "/latex_article.pdf " + DATA + "/encrypted_aes256_userpw.pdf /nonexistent/x.pdf " +
                         DATA + "/lo_chinese.pdf " + DATA + "/gs_museum.pdf";
-    run_result r = run("-raw -j 2 -d " + d.path + " " + names);
+    // -d makes its folder, and the folder above it.
+    const std::string out = d.path + "/texts/raw";
+    run_result r = run("-raw -j 2 -d " + out + " " + names);
     EXPECT_EQ(r.code, 1) << "the encrypted file, whose password is missing, is the first that failed";
-    EXPECT_NE(r.err.find("cannot open /nonexistent/x.pdf"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot open /nonexistent/x.pdf: No such file or directory\n"), std::string::npos);
     for (const char* n : {"latex_article", "lo_chinese", "gs_museum"}) {
         std::string pdf = DATA + "/" + n + ".pdf";
-        EXPECT_EQ(slurp(d.path + "/" + n + ".txt"), pdftext_extract_all(pdf.c_str())) << n;
+        EXPECT_EQ(slurp(out + "/" + n + ".txt"), pdftext_extract_all(pdf.c_str())) << n;
     }
-    EXPECT_FALSE(exists(d.path + "/encrypted_aes256_userpw.txt"));
+    EXPECT_FALSE(exists(out + "/encrypted_aes256_userpw.txt"));
     EXPECT_TRUE(r.out.empty());
-    // No progress line when standard error is not a terminal.
-    EXPECT_EQ(r.err.find("files,"), std::string::npos);
+    // No progress line when standard error is not a terminal; a last line
+    // counts files, the pages of those read (3 + 1 + 2) and the failures.
+    EXPECT_EQ(r.err.find("/s"), std::string::npos);
+    EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), "5 files, 6 pages, 2 failed\n");
+    EXPECT_EQ(run("-q -raw -d " + out + " " + names).err, "");
+    EXPECT_EQ(run("-raw -d " + out + " " + DATA + "/latex_article.pdf").err, "") << "one file: no last line";
+    d.put("file", "");
+    r = run("-d " + d.path + "/file/x " + names);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "pdftext: cannot make the folder " + d.path + "/file/x: Not a directory\n");
+}
+
+// On a terminal (script(1) gives the program one): the progress line is
+// wiped before a message and before the last line, so neither is appended
+// to it.
+TEST(Cli, ProgressLineOnATerminal) {
+    if (system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+    scratch_dir d;
+    std::string cmd = "script -qec '" + std::string(PDFTEXT_CLI) + " -raw -d " + d.path + "/t " + DATA +
+                      "/latex_article.pdf /nonexistent/x.pdf " + DATA + "/lo_chinese.pdf' /dev/null > " + d.path +
+                      "/tty.txt";
+    const int st = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << "the missing file's code";
+    const std::string tty = slurp(d.path + "/tty.txt");
+    ASSERT_NE(tty.find("pages/s"), std::string::npos) << tty;
+    const size_t msg = tty.find("pdftext: cannot open /nonexistent/x.pdf");
+    ASSERT_NE(msg, std::string::npos) << tty;
+    EXPECT_EQ(tty[msg - 1], '\r') << "the message starts where the wiped progress line was";
+    EXPECT_EQ(tty.substr(tty.rfind('\r', tty.size() - 3)), "\r3 files, 4 pages, 1 failed\r\n");
 }
 
 TEST(Cli, PagesOfOneFileOnSeveralThreads) {

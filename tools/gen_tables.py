@@ -733,6 +733,11 @@ ENC_VECTORS = [
     ("mac_expert_encoding", "MacExpertEncoding", "gs_mex_e.ps"),
     ("symbol_encoding", "SymbolEncoding", "gs_sym_e.ps"),
     ("zapf_dingbats_encoding", "DingbatsEncoding", "gs_dbt_e.ps"),
+    # ISOLatin1Encoding only as the source of PDFDocEncoding's runs.
+    (None, "ISOLatin1Encoding", "gs_il1_e.ps"),
+    # The encoding of text strings without a byte order mark (document
+    # information, annotation texts).
+    ("pdf_doc_encoding", "PDFDocEncoding", "gs_pdf_e.ps"),
 ]
 # Glyph names a vector must have at a code, and the code point that name
 # must give, to catch a misread file.
@@ -749,6 +754,13 @@ ENC_ANCHORS = [
     ("SymbolEncoding", 0xAE, "arrowright", 0x2192),
     ("ZapfDingbats", 0x34, "a20", 0x2714),
     ("ZapfDingbats", 0xFE, "a191", 0x27BE),
+    ("PDFDocEncoding", 0x18, "breve", 0x2D8),
+    ("PDFDocEncoding", 0x27, "quotesingle", 0x27),
+    ("PDFDocEncoding", 0x2D, "hyphen", 0x2D),
+    ("PDFDocEncoding", 0x80, "bullet", 0x2022),
+    ("PDFDocEncoding", 0x8A, "minus", 0x2212),
+    ("PDFDocEncoding", 0xA0, "Euro", 0x20AC),
+    ("PDFDocEncoding", 0xE9, "eacute", 0xE9),
 ]
 ZAPF_EXPECTED = 201
 # The built-in encodings of Symbol and Dingbats must be the codes of the
@@ -903,6 +915,8 @@ def gen_encodings(agl_all):
     out.append("")
     out.append("namespace pdftext {")
     for cname, vector, rel, names, cps, unmapped in tables:
+        if cname is None:
+            continue
         out.append("")
         out.append("// /%s of %s." % (vector, rel))
         if unmapped:

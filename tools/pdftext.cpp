@@ -4,15 +4,18 @@
 //   pdftext [options] FILE [OUT]     text of FILE to OUT (stdout without OUT or with -)
 //   pdftext [options] FILE FILE...   text of each FILE to FILE's name with .txt
 //
-// Exit codes: 0 success, 1 a PDF cannot be opened, 2 an output cannot be
-// written, 3 the PDF is encrypted, 99 any other error (a wrong command
-// line, a page out of range).  With several files the code is that of the
-// first file, in the order given, that failed.
+// Exit codes, pdftotext's: 0 success, 1 a PDF cannot be opened (a missing
+// or wrong password too), 2 an output cannot be opened or written, 99 any
+// other error (a wrong command line, a page out of range).  3, pdftotext's
+// code for permissions, never comes: permissions are reported, not
+// enforced.  With several files the code is that of the first file, in the
+// order given, that failed.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #if defined(_WIN32)
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
@@ -41,7 +47,8 @@ const char USAGE[] =
     "Prints the text of a PDF file as UTF-8, pages separated by form feeds,\n"
     "in content order with spaces and lines worked out from the glyphs'\n"
     "places and sizes (-raw: as the library's one-call functions give it).\n"
-    "Without OUT, or with OUT \"-\", the text goes to standard output.\n"
+    "Without OUT, or with OUT \"-\", the text goes to standard output; FILE\n"
+    "\"-\" is read from standard input.\n"
     "\n"
     "Several files: a second name is an input, not OUT, when it ends in .pdf\n"
     "(any case) or names a file that begins like a PDF; then, and with three\n"
@@ -50,8 +57,8 @@ const char USAGE[] =
     "ever goes to a name ending in .pdf.\n"
     "\n"
     "options:\n"
-    "  -f N                    first page to print (default 1)\n"
-    "  -l N                    last page to print (default the last page)\n"
+    "  -f N                    first page to print (default 1; 0 is 1)\n"
+    "  -l N                    last page to print (default and 0: the last page)\n"
     "  -p N, --page N          print only page N (same as -f N -l N)\n"
     "  -raw                    the text of the library's one-call functions\n"
     "  -clean                  clean text (the default)\n"
@@ -60,27 +67,35 @@ const char USAGE[] =
     "  -bbox                   the words with their boxes, as pdftotext -bbox (XHTML)\n"
     "  -tsv                    the same as pdftotext -tsv (a table of pages, blocks,\n"
     "                          lines and words)\n"
-    "  -nopgbrk                no form feed between pages\n"
+    "  -nopgbrk                no form feed between pages (a line break stays)\n"
+    "  -enc UTF-8              the output encoding; UTF-8 is the only one\n"
+    "  -eol unix|dos|mac       line ends: LF (the default), CR LF or CR\n"
     "  -opw PASSWORD           owner password, for encrypted files\n"
     "  -upw PASSWORD           user password, for encrypted files\n"
     "  -o OUT, --output OUT    write the text to OUT\n"
-    "  -d DIR                  write each text into the folder DIR\n"
+    "  -d DIR                  write each text into the folder DIR (made if missing)\n"
     "  -j N                    work on N files at once, or on N pages of one file\n"
     "                          (default: one per processor core)\n"
     "  -q                      print no messages\n"
     "  --max-memory BYTES      cap the content held and the text made per call\n"
     "  --max-work UNITS        cap the work per call (about a byte decoded each)\n"
     "  --count                 print the number of pages\n"
+    "  --info                  print the document information, pages, page size,\n"
+    "                          encryption and PDF version, as pdfinfo\n"
     "  --search PHRASE         print the pages holding PHRASE as JSON\n"
     "                          (white space and ASCII case are ignored)\n"
     "  -v, --version           print the version\n"
     "  -h, --help              show this help\n"
     "\n"
     "Text that a limit or a cap leaves out is reported on standard error,\n"
-    "naming the page, and does not change the exit code.\n"
+    "naming the page, and does not change the exit code.  With several\n"
+    "files a last line tells the files, pages and failures (not with -q).\n"
     "\n"
-    "exit codes: 0 success, 1 cannot open a PDF (also a missing or wrong\n"
-    "password), 2 cannot write an output, 99 other error\n";
+    "exit codes (pdftotext's): 0 success, 1 cannot open a PDF (also a\n"
+    "missing or wrong password), 2 cannot open or write an output, 99 other\n"
+    "error\n";
+
+const char SHORT_USAGE[] = "usage: pdftext [options] FILE [OUT]; pdftext --help lists the options\n";
 
 enum { EXIT_OK = 0, EXIT_OPEN = 1, EXIT_WRITE = 2, EXIT_OTHER = 99 };
 
@@ -91,6 +106,8 @@ struct options {
     bool page_breaks = true;
     bool quiet = false;
     bool count = false;
+    bool info = false;
+    const char* eol = nullptr;  // -eol dos or mac: what each line feed becomes
     const char* phrase = nullptr;
     const char* out = nullptr;
     const char* dir = nullptr;
@@ -104,11 +121,35 @@ struct options {
 };
 
 std::mutex g_stderr;
+// The length of the progress line standing on the terminal, 0 when none
+// (under g_stderr).
+size_t g_progress_len = 0;
+
+// Wipes the progress line, so that a message starts a line of its own.
+void clear_progress_locked() {
+    if (!g_progress_len) return;
+    fprintf(stderr, "\r%*s\r", (int)g_progress_len, "");
+    g_progress_len = 0;
+}
 
 void message(const options& o, const std::string& text) {
     if (o.quiet) return;
     std::lock_guard<std::mutex> lock(g_stderr);
+    clear_progress_locked();
     fprintf(stderr, "pdftext: %s\n", text.c_str());
+}
+
+bool starts_with(const std::string& s, const char* p) { return !s.compare(0, strlen(p), p); }
+
+// Why `path` cannot be read, as the system says it; "" when it can.
+std::string open_reason(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return strerror(errno);
+    if (S_ISDIR(st.st_mode)) return strerror(EISDIR);
+    FILE* f = fopen(path, "rb");
+    if (!f) return strerror(errno);
+    fclose(f);
+    return "";
 }
 
 // The exit code a failure of the library deserves, by its message.
@@ -164,8 +205,26 @@ struct writer {
     FILE* f = nullptr;
     bool own = false;
     bool failed = false;
+    int err = 0;                // errno of the write that failed
+    const char* eol = nullptr;  // what each line feed becomes, null: itself
+    char last = '\n';           // the last byte written, LF before any
+    void write(const char* s, size_t n) {
+        if (!failed && n && fwrite(s, 1, n, f) != n) {
+            failed = true;
+            err = errno;
+        }
+    }
     void put(const char* s, size_t n) {
-        if (!failed && n && fwrite(s, 1, n, f) != n) failed = true;
+        if (!n) return;
+        last = s[n - 1];
+        if (!eol) return write(s, n);
+        for (const char* end = s + n; s < end;) {
+            const char* lf = (const char*)memchr(s, '\n', (size_t)(end - s));
+            if (!lf) return write(s, (size_t)(end - s));
+            write(s, (size_t)(lf - s));
+            write(eol, strlen(eol));
+            s = lf + 1;
+        }
     }
 };
 
@@ -207,7 +266,8 @@ int open_output(const options& o, const char* out, writer* w) {
     w->f = fopen(out, "wb");
     w->own = true;
     if (!w->f) {
-        message(o, std::string("cannot write ") + out);
+        const int e = errno;
+        message(o, std::string("cannot write ") + out + ": " + strerror(e));
         return EXIT_WRITE;
     }
     return EXIT_OK;
@@ -224,7 +284,8 @@ void warn_if_cut(const options& o, pdftext_doc* doc, const char* path, bool all_
 
 // Writes pages first..last in one call of the library, each as soon as it
 // is made, a form feed after every page but the last (in raw text only
-// once something has been written): one call, so that the library's bound
+// once something has been written; without page breaks a line feed where
+// a page did not end with one): one call, so that the library's bound
 // on the work of one call holds for the whole run (pages that share a huge
 // stream would cost that bound once per page otherwise), and page by page,
 // so that only a few pages are held at once.  With `threads` above 1 the
@@ -244,8 +305,12 @@ int write_pages(const options& o, pdftext_doc* doc, const char* path, long first
         c->w->put(text, len);
         c->written += len;
         (*c->pages)++;
-        if (page != c->last && (c->written || c->o.mode != PDFTEXT_MODE_RAW) && c->o.page_breaks) {
+        if (page != c->last && c->o.page_breaks && (c->written || c->o.mode != PDFTEXT_MODE_RAW)) {
             c->w->put("\f", 1);
+            c->written++;
+        } else if (page != c->last && !c->o.page_breaks && c->written && c->w->last != '\n') {
+            // Without page breaks a line feed keeps the pages' lines apart.
+            c->w->put("\n", 1);
             c->written++;
         }
         return c->w->failed;  // a failed write ends the call
@@ -388,10 +453,60 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
 int close_output(const options& o, writer* w, const char* out, int rc) {
     bool bad = w->failed || (w->own ? fclose(w->f) != 0 : fflush(w->f) != 0);
     if (bad && rc == EXIT_OK) {
-        message(o, std::string("write error on ") + (w->own ? out : "standard output"));
+        const int e = w->err ? w->err : errno;
+        message(o, std::string("write error on ") + (w->own ? out : "standard output") + (e ? ": " : "") +
+                       (e ? strerror(e) : ""));
         return EXIT_WRITE;
     }
     return rc;
+}
+
+// The bytes of standard input, for the input "-" (read once, whole).
+struct stdin_bytes {
+    std::string data;
+    bool read = false;
+    int err = 0;  // errno of a failed read
+};
+
+stdin_bytes& standard_input() {
+    static stdin_bytes in;
+    if (in.read) return in;
+    in.read = true;
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    char b[65536];
+    for (size_t n; (n = fread(b, 1, sizeof b, stdin)) > 0;) in.data.append(b, n);
+    if (ferror(stdin)) in.err = errno ? errno : EIO;
+    return in;
+}
+
+// Opens the input `path` ("-": standard input) into *doc; on failure a
+// message with the system's reason where there is one, and the exit code.
+int open_input(const options& o, const char* path, pdftext_doc** doc) {
+    std::string msg;
+    if (!strcmp(path, "-")) {
+        stdin_bytes& in = standard_input();
+        if (in.err) {
+            message(o, std::string("cannot read standard input: ") + strerror(in.err));
+            return EXIT_OPEN;
+        }
+        *doc = pdftext_open_memory_password(in.data.data(), in.data.size(), o.password);
+        if (*doc) return EXIT_OK;
+        msg = pdftext_last_error();
+        const size_t at = msg.rfind("<memory>");
+        if (at != std::string::npos) msg.replace(at, 8, "standard input");
+    } else {
+        *doc = pdftext_open_password(path, o.password);
+        if (*doc) return EXIT_OK;
+        msg = pdftext_last_error();
+        if (starts_with(msg, "cannot open ") || starts_with(msg, "read error on ")) {
+            const std::string why = open_reason(path);
+            if (!why.empty()) msg += ": " + why;
+        }
+    }
+    message(o, msg.empty() ? std::string("cannot open ") + path : msg);
+    return code_of(msg.c_str());
 }
 
 // Writes the text of pages first..last of `path` to `out` (null or "-":
@@ -400,10 +515,12 @@ int close_output(const options& o, writer* w, const char* out, int rc) {
 // Returns the exit code; *pages gets the number of pages written.
 int extract(const options& o, const char* path, const char* out, long* pages) {
     *pages = 0;
-    pdftext_doc* doc = pdftext_open_password(path, o.password);
-    if (!doc) return library_failure(o, "cannot open the document");
+    pdftext_doc* doc = nullptr;
+    int opened = open_input(o, path, &doc);
+    if (opened != EXIT_OK) return opened;
     page_span span;
     writer w;
+    if (!o.words) w.eol = o.eol;
     if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
     if (o.page_threads > 1) pdftext_doc_set_threads(doc, (int)o.page_threads);
     int rc = choose_pages(o, doc, &span);
@@ -445,9 +562,13 @@ int extract_many(const options& o, const std::vector<std::string>& files) {
             if (progress) {
                 double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 std::lock_guard<std::mutex> err_lock(g_stderr);
-                fprintf(stderr, "\r%zu/%zu files, %ld pages, %.0f pages/s", done, files.size(), pages_done,
-                        s > 0 ? pages_done / s : 0.0);
-                if (done == files.size()) fputc('\n', stderr);
+                char line[160];
+                int n = snprintf(line, sizeof line, "%zu/%zu files, %ld pages, %.0f pages/s", done, files.size(),
+                                 pages_done, s > 0 ? pages_done / s : 0.0);
+                size_t len = n > 0 ? std::min((size_t)n, sizeof line - 1) : 0;
+                // Padded over a longer line before it.
+                fprintf(stderr, "\r%s%*s", line, g_progress_len > len ? (int)(g_progress_len - len) : 0, "");
+                g_progress_len = std::max(g_progress_len, len);
                 fflush(stderr);
             }
         }
@@ -457,22 +578,39 @@ int extract_many(const options& o, const std::vector<std::string>& files) {
     for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
-    for (int c : codes)
-        if (c != EXIT_OK) return c;
-    return EXIT_OK;
+    size_t failed = 0;
+    int rc = EXIT_OK;
+    for (int c : codes) {
+        if (c != EXIT_OK) failed++;
+        if (rc == EXIT_OK) rc = c;
+    }
+    if (!o.quiet && files.size() > 1) {
+        std::lock_guard<std::mutex> lock(g_stderr);
+        clear_progress_locked();
+        fprintf(stderr, "%zu files, %ld pages, %zu failed\n", files.size(), pages_done, failed);
+    }
+    return rc;
 }
 
+// A wrong command line: the reason, one line of usage and where the rest is.
 int usage_error(const options& o, const char* msg) {
-    if (!o.quiet) fprintf(stderr, "pdftext: %s\n%s", msg, USAGE);
+    if (!o.quiet) fprintf(stderr, "pdftext: %s\n%s", msg, SHORT_USAGE);
     return EXIT_OTHER;
 }
 
-bool number(const char* v, long* out) {
+// A number from `least` to INT_MAX.
+bool number(const char* v, long* out, long least = 1) {
     char* end = nullptr;
     long n = strtol(v, &end, 10);
-    if (!*v || *end || n < 1 || n > 0x7FFFFFFF) return false;
+    if (!*v || *end || n < least || n > 0x7FFFFFFF) return false;
     *out = n;
     return true;
+}
+
+bool same_letters(const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+        if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
+    return *a == *b;
 }
 
 // Returned by the steps of main when the program goes on; any other value
@@ -522,11 +660,26 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
             o->page_breaks = false;
         } else if (!strcmp(a, "--count")) {
             o->count = true;
+        } else if (!strcmp(a, "--info")) {
+            o->info = true;
+        } else if (!strcmp(a, "-enc")) {
+            if (!value()) return usage_error(*o, "an option needs a value");
+            // The text is UTF-8 all the way; pdftotext's other encodings are not made.
+            if (!same_letters(v, "UTF-8") && !same_letters(v, "UTF8"))
+                return usage_error(*o, (std::string("-enc ") + v + ": the text is written in UTF-8 only").c_str());
+        } else if (!strcmp(a, "-eol")) {
+            if (!value()) return usage_error(*o, "an option needs a value");
+            if (!strcmp(v, "unix")) o->eol = nullptr;
+            else if (!strcmp(v, "dos")) o->eol = "\r\n";
+            else if (!strcmp(v, "mac")) o->eol = "\r";
+            else return usage_error(*o, (std::string("-eol ") + v + ": one of unix, dos, mac").c_str());
         } else if (!strcmp(a, "-f") || !strcmp(a, "-l") || !strcmp(a, "-p") || !strcmp(a, "--page")) {
             long n;
             if (!value()) return usage_error(*o, "an option needs a value");
-            if (!number(v, &n)) return usage_error(*o, "a page number must be a positive integer");
-            if (a[1] == 'f') o->first = n;
+            // As pdftotext: -f 0 is the first page, -l 0 the last.
+            if (!number(v, &n, a[1] == 'f' || a[1] == 'l' ? 0 : 1))
+                return usage_error(*o, "a page number must be a positive integer");
+            if (a[1] == 'f') o->first = n ? n : 1;
             else if (a[1] == 'l') o->last = n;
             else o->first = o->last = n;
         } else if (!strcmp(a, "-j")) {
@@ -550,6 +703,7 @@ int parse_command_line(int argc, char** argv, options* o, std::vector<std::strin
         } else if (!strcmp(a, "--")) {
             for (i++; i < argc; i++) names->push_back(argv[i]);
         } else if (a[0] == '-' && a[1]) {
+            // "-" alone is standard input.
             return usage_error(*o, (std::string("unknown option ") + a).c_str());
         } else {
             names->push_back(a);
@@ -583,11 +737,13 @@ int choose_outputs(const options& o, std::vector<std::string>* names, outputs* d
 }
 
 // Refuses options that do not go together.  Returns GO_ON or EXIT_OTHER.
-int check_options(const options& o, const outputs& dest) {
+int check_options(const options& o, const std::vector<std::string>& names, const outputs& dest) {
     const char* out = dest.out();
-    if ((o.count || o.phrase) && (dest.many || out || o.first || o.last))
-        return usage_error(o, "--count and --search take one FILE and no page or output options");
-    if (o.count && o.phrase) return usage_error(o, "--count and --search cannot be combined");
+    if ((o.count || o.phrase || o.info) && (dest.many || out || o.first || o.last))
+        return usage_error(o, "--count, --info and --search take one FILE and no page or output options");
+    if (o.count + !!o.phrase + o.info > 1) return usage_error(o, "--count, --info and --search cannot be combined");
+    if (dest.many && std::find(names.begin(), names.end(), "-") != names.end())
+        return usage_error(o, "standard input (-) is one FILE alone, not one of several or with -d");
     if (dest.many && out) return usage_error(o, "OUT cannot be given with several files or -d");
     if (out && strcmp(out, "-") && ends_with_pdf(out))
         return usage_error(o, "OUT ends in .pdf: refusing to write text over a PDF");
@@ -596,8 +752,10 @@ int check_options(const options& o, const outputs& dest) {
 
 // --count: prints the number of pages of `path`.
 int print_page_count(const options& o, const std::string& path) {
-    pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
-    int n = doc ? pdftext_doc_page_count(doc) : -1;
+    pdftext_doc* doc = nullptr;
+    int opened = open_input(o, path.c_str(), &doc);
+    if (opened != EXIT_OK) return opened;
+    int n = pdftext_doc_page_count(doc);
     pdftext_close(doc);
     if (n < 0) return library_failure(o, "cannot count pages");
     printf("%d\n", n);
@@ -607,8 +765,9 @@ int print_page_count(const options& o, const std::string& path) {
 // --search: prints the pages of `path` holding the phrase, as JSON, as
 // pdftext_search gives it (raw text) but without a limit on the pages.
 int print_search(const options& o, const std::string& path) {
-    pdftext_doc* doc = pdftext_open_password(path.c_str(), o.password);
-    if (!doc) return library_failure(o, "search failed");
+    pdftext_doc* doc = nullptr;
+    int opened = open_input(o, path.c_str(), &doc);
+    if (opened != EXIT_OK) return opened;
     if (o.max_memory || o.max_work) pdftext_doc_set_limits(doc, o.max_memory, o.max_work);
     if (o.page_threads > 1) pdftext_doc_set_threads(doc, (int)o.page_threads);
     int* pages = nullptr;
@@ -630,6 +789,109 @@ int print_search(const options& o, const std::string& path) {
     return EXIT_OK;
 }
 
+// The "x.y" of the "%PDF-x.y" header in the first kilobyte, or "".
+std::string header_version(const char* b, size_t n) {
+    n = std::min(n, (size_t)1024);
+    for (size_t i = 0; i + 5 < n; i++) {
+        if (memcmp(b + i, "%PDF-", 5)) continue;
+        size_t e = i + 5;
+        while (e < n && (isdigit((unsigned char)b[e]) || b[e] == '.')) e++;
+        return std::string(b + i + 5, e - i - 5);
+    }
+    return "";
+}
+
+// The common name of a page size in points, either way up; "" for others.
+const char* paper_name(double w, double h) {
+    static const struct {
+        double w, h;
+        const char* name;
+    } papers[] = {{612, 792, "letter"}, {612, 1008, "legal"}, {595.276, 841.89, "A4"}, {841.89, 1190.55, "A3"},
+                  {419.528, 595.276, "A5"}};
+    for (const auto& p : papers)
+        if ((std::fabs(w - p.w) < 1 && std::fabs(h - p.h) < 1) || (std::fabs(w - p.h) < 1 && std::fabs(h - p.w) < 1))
+            return p.name;
+    return "";
+}
+
+// --info: the document information and what pdfinfo prints beside it, in
+// its order and layout (dates as written, as pdfinfo -rawdates).
+int print_info(const options& o, const std::string& path) {
+    pdftext_doc* doc = nullptr;
+    int opened = open_input(o, path.c_str(), &doc);
+    if (opened != EXIT_OK) return opened;
+    std::string s;
+    auto line = [&s](const char* key, const std::string& value) {
+        char k[32];
+        snprintf(k, sizeof k, "%-17s", (std::string(key) + ":").c_str());
+        s += k + value + "\n";
+    };
+    for (const char* key : {"Title", "Subject", "Keywords", "Author", "Creator", "Producer", "CreationDate", "ModDate"}) {
+        char* v = nullptr;
+        if (pdftext_doc_info(doc, key, &v) == 1) line(key, v);
+        pdftext_free(v);
+    }
+    const int n = pdftext_doc_page_count(doc);
+    line("Pages", std::to_string(n < 0 ? 0 : n));
+    unsigned perms = 0;
+    const int revision = pdftext_doc_encryption(doc, &perms);
+    if (revision > 0) {
+        auto yes = [perms](unsigned bit) { return perms & bit ? "yes" : "no"; };
+        line("Encrypted", "yes (revision " + std::to_string(revision) + ", print:" + yes(4) + " copy:" + yes(16) +
+                              " change:" + yes(8) + " addNotes:" + yes(32) + ")");
+    } else {
+        line("Encrypted", "no");
+    }
+    double w = 0, h = 0;
+    if (n > 0 && pdftext_doc_page_size(doc, 1, &w, &h)) {
+        char b[96];
+        const char* paper = paper_name(w, h);
+        snprintf(b, sizeof b, "%g x %g pts%s%s%s", w, h, *paper ? " (" : "", paper, *paper ? ")" : "");
+        line("Page size", b);
+    }
+    pdftext_close(doc);
+    std::string head;
+    long long size = -1;
+    if (path == "-") {
+        const stdin_bytes& in = standard_input();
+        head = header_version(in.data.data(), in.data.size());
+        size = (long long)in.data.size();
+    } else if (FILE* f = fopen(path.c_str(), "rb")) {
+        char b[1024];
+        head = header_version(b, fread(b, 1, sizeof b, f));
+        if (fseek(f, 0, SEEK_END) == 0) size = (long long)ftell(f);
+        fclose(f);
+    }
+    if (size >= 0) line("File size", std::to_string(size) + " bytes");
+    if (!head.empty()) line("PDF version", head);
+    if (fputs(s.c_str(), stdout) < 0 || fflush(stdout) != 0) {
+        const int e = errno;
+        message(o, std::string("write error on standard output: ") + strerror(e));
+        return EXIT_WRITE;
+    }
+    return EXIT_OK;
+}
+
+// Makes the folder `dir` and the folders above it that are missing.
+// Returns "" or the system's reason.
+std::string make_folder(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/' && dir[i] != '\\') continue;
+        const std::string part = dir.substr(0, i);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (i == dir.size() && !S_ISDIR(st.st_mode)) return strerror(ENOTDIR);
+            continue;
+        }
+#if defined(_WIN32)
+        if (_mkdir(part.c_str()) != 0 && errno != EEXIST) return strerror(errno);
+#else
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return strerror(errno);
+#endif
+    }
+    return "";
+}
+
 // Does the work the checked command line asks for; returns the exit code.
 int run(const options& o, const std::vector<std::string>& names, const outputs& dest) {
 #if defined(_WIN32)
@@ -640,10 +902,20 @@ int run(const options& o, const std::vector<std::string>& names, const outputs& 
     int rc;
     if (o.count) {
         rc = print_page_count(o, names[0]);
+    } else if (o.info) {
+        rc = print_info(o, names[0]);
     } else if (o.phrase) {
-        rc = print_search(o, names[0]);
+        options one = o;  // -j: the threads that read the pages searched
+        one.page_threads = jobs(o);
+        rc = print_search(one, names[0]);
     } else if (dest.many) {
-        rc = extract_many(o, names);
+        const std::string why = o.dir ? make_folder(o.dir) : "";
+        if (!why.empty()) {
+            message(o, std::string("cannot make the folder ") + o.dir + ": " + why);
+            rc = EXIT_WRITE;
+        } else {
+            rc = extract_many(o, names);
+        }
     } else {
         // One file: -j is the threads that read its pages.
         options one = o;
@@ -663,7 +935,7 @@ int main(int argc, char** argv) {
     outputs dest;
     int rc = parse_command_line(argc, argv, &o, &names);
     if (rc == GO_ON) rc = choose_outputs(o, &names, &dest);
-    if (rc == GO_ON) rc = check_options(o, dest);
+    if (rc == GO_ON) rc = check_options(o, names, dest);
     if (rc != GO_ON) return rc;
     return run(o, names, dest);
 }

@@ -12,9 +12,12 @@ failure, the library's message (no text file is written for it).
 
 Each task opens one PDF on a worker and writes its text there, so on a
 cluster of several machines IN_DIR and OUT_DIR must be on a file system all
-workers share, and every worker needs the pdftext package and the library
-(pip install ./python on each, with PDFTEXT_LIBRARY set where the library
-is not installed).  Only the small summary rows travel back to the client.
+workers share, and every worker needs the pdftext package (the wheel,
+which carries the library: pip install tarnwick_pdftext-*.whl).  Only the
+small summary rows travel back to the client.  Run from the repository
+without the package installed, the script takes the package from
+python/ beside it (the library then from PDFTEXT_LIBRARY or an installed
+copy), and a local cluster's workers inherit that.
 """
 
 import argparse
@@ -22,7 +25,13 @@ import csv
 import os
 import sys
 
-import pdftext
+try:
+    import pdftext
+except ImportError:
+    # Not installed: the package of the repository this script is in.
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [sys.path[0], os.environ.get("PYTHONPATH")]))
+    import pdftext
 
 SUMMARY = "summary.tsv"
 COLUMNS = ["file", "pages", "characters", "error"]

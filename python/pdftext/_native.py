@@ -2,12 +2,14 @@
 
 import ctypes
 import ctypes.util
+import errno
 import glob
 import os
 import sys
 import threading
 
-__all__ = ["PdfTextError", "EncryptedError", "TruncatedWarning", "Library", "load_library", "encode_path"]
+__all__ = ["PdfTextError", "EncryptedError", "PageError", "FileNotFound", "NoPermission", "IsADirectory",
+           "TruncatedWarning", "Library", "load_library", "encode_path"]
 
 _ENV = "PDFTEXT_LIBRARY"
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,8 +42,13 @@ class PdfTextError(Exception):
     """A failure the library reports; str(error) is the library's message."""
 
     @property
-    def message(self):
+    def message(self) -> str:
         return self.args[0] if self.args else ""
+
+    def __str__(self) -> str:
+        # The message, also for the OSError subclasses below, whose errno,
+        # strerror and filename are set beside it.
+        return self.message
 
 
 class EncryptedError(PdfTextError):
@@ -50,9 +57,50 @@ class EncryptedError(PdfTextError):
     one-call function (which refuses every encrypted file) was used."""
 
 
+class PageError(PdfTextError, IndexError):
+    """A page number or index outside the document (an IndexError)."""
+
+
+class FileNotFound(PdfTextError, FileNotFoundError):
+    """The PDF file does not exist (a FileNotFoundError)."""
+
+
+class NoPermission(PdfTextError, PermissionError):
+    """The PDF file may not be read (a PermissionError)."""
+
+
+class IsADirectory(PdfTextError, IsADirectoryError):
+    """The path names a folder (an IsADirectoryError)."""
+
+
 class TruncatedWarning(UserWarning):
     """A limit, the work budget or a cap of the Document left text out: the
     answer is short (a page's text cut or empty, a search that may miss)."""
+
+
+# Tracebacks and reprs name the package, not this module.
+for _cls in (PdfTextError, EncryptedError, PageError, FileNotFound, NoPermission, IsADirectory, TruncatedWarning):
+    _cls.__module__ = "pdftext"
+
+_OS_ERRORS = {errno.ENOENT: FileNotFound, errno.EACCES: NoPermission, errno.EPERM: NoPermission,
+              errno.EISDIR: IsADirectory}
+
+
+def open_error(message, path):
+    """The exception for a file the library could not open: when the
+    message says so ("cannot open PATH", "read error on PATH"), the reason the system gives, as
+    FileNotFound, NoPermission or IsADirectory (OSError subclasses with
+    errno, strerror and filename) or a PdfTextError naming it."""
+    try:
+        with open(path, "rb") as f:
+            f.read(1)
+        return PdfTextError(message)
+    except OSError as e:
+        cls = _OS_ERRORS.get(e.errno, PdfTextError)
+        err = cls("%s: %s" % (message, e.strerror or os.strerror(e.errno or 0)))
+        if cls is not PdfTextError:
+            err.errno, err.strerror, err.filename = e.errno, e.strerror, os.fsdecode(path)
+        return err
 
 
 def encode_path(path):
@@ -157,6 +205,11 @@ class Library:
             f.restype = restype
             f.argtypes = argtypes
             setattr(self, name[len("pdftext_"):], f)
+        # Newer than the handles: a library without it reads no metadata.
+        self.doc_info = getattr(d, "pdftext_doc_info", None)
+        if self.doc_info is not None:
+            self.doc_info.restype = c_int
+            self.doc_info.argtypes = [c_void_p, c_char_p, ctypes.POINTER(c_void_p)]
 
     def error(self):
         """The exception for the calling thread's last failure."""

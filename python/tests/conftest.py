@@ -7,14 +7,16 @@ PYTHON_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REPO = os.path.dirname(PYTHON_DIR)
 DATA = os.path.join(REPO, "tests", "data")
 
-# The package from this tree, not an installed copy.
-sys.path.insert(0, PYTHON_DIR)
-
-# Without PDFTEXT_LIBRARY the tests take the library of the usual build/.
-if not os.environ.get("PDFTEXT_LIBRARY"):
-    built = os.path.join(REPO, "build", "libtarnwick-pdftext.so")
-    if os.path.exists(built):
-        os.environ["PDFTEXT_LIBRARY"] = built
+# PDFTEXT_TEST_INSTALLED=1: the installed package (from the wheel) with
+# the library inside it.  Otherwise the package from this tree, not an
+# installed copy, and without PDFTEXT_LIBRARY the library of build/.
+INSTALLED = os.environ.get("PDFTEXT_TEST_INSTALLED") == "1"
+if not INSTALLED:
+    sys.path.insert(0, PYTHON_DIR)
+    if not os.environ.get("PDFTEXT_LIBRARY"):
+        built = os.path.join(REPO, "build", "libtarnwick-pdftext.so")
+        if os.path.exists(built):
+            os.environ["PDFTEXT_LIBRARY"] = built
 
 
 def corpus():

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import DATA, NEEDS_PASSWORD, PYTHON_DIR, clean, corpus, data, encrypted
+from conftest import DATA, INSTALLED, NEEDS_PASSWORD, PYTHON_DIR, clean, corpus, data, encrypted
 
 distributed = pytest.importorskip("distributed")
 
@@ -34,8 +34,9 @@ def test_two_workers_match_one_process(tmp_path, monkeypatch):
     rx = recipe()
     single = rx.extract_folder(DATA, str(tmp_path / "single"))
 
-    # Worker processes import pdftext from this tree.
-    monkeypatch.setenv("PYTHONPATH", os.pathsep.join(filter(None, [PYTHON_DIR, os.environ.get("PYTHONPATH")])))
+    # Worker processes import pdftext from this tree, or the installed one.
+    if not INSTALLED:
+        monkeypatch.setenv("PYTHONPATH", os.pathsep.join(filter(None, [PYTHON_DIR, os.environ.get("PYTHONPATH")])))
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=":0") as cluster, distributed.Client(cluster) as client:
         # The cluster may still be starting its second worker.

@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 import pdftext
-from conftest import NEEDS_PASSWORD, corpus, data, encrypted, golden
+from conftest import DATA, NEEDS_PASSWORD, corpus, data, encrypted, golden
 
 ARTICLE = data("latex_article.pdf")  # 3 pages
 
@@ -21,8 +21,8 @@ def test_every_route_gives_the_golden_text(name, pages):
         assert len(doc) == pages
         # Page texts are read by length and freed one by one; joined they
         # must give the whole text back.
-        texts = list(doc)
-        assert texts == [doc.page(n) for n in range(1, pages + 1)]
+        texts = [page.text() for page in doc]
+        assert texts == [doc.page(n) for n in range(1, pages + 1)] == list(doc.texts())
         assert "\f".join(texts) == want
         assert doc.text() == want
     with pdftext.Document(contents) as doc:
@@ -83,7 +83,7 @@ def test_words_and_layout_modes():
         # Reading order text holds the words in the order of words().
         assert page.text().split() == [t[4] for t in w]
         assert doc.page(1, mode="layout").split() == page.text().split()
-        with pytest.raises(pdftext.PdfTextError, match="out of range"):
+        with pytest.raises(IndexError, match="out of range"):
             doc.load_page(len(doc) + 1)
 
 
@@ -95,10 +95,11 @@ def test_file_names(tmp_path, raw_name):
         dst.write(src.read())
     name = os.fsdecode(target)
     assert pdftext.page_count(name) == 3
-    assert pdftext.page_count(target) == 3
+    with pytest.warns(DeprecationWarning):  # bytes as a path: the old meaning, still served
+        assert pdftext.page_count(target) == 3
     with pdftext.Document(pathlib.Path(name), mode="raw") as doc:
         assert doc.page(2) == golden("latex_article").split("\f")[1]
-    with pytest.raises(pdftext.PdfTextError) as info:
+    with pytest.raises(FileNotFoundError) as info:
         pdftext.Document(name + ".missing")
     assert os.fsencode(tmp_path).decode() in str(info.value)
 
@@ -111,26 +112,32 @@ def test_contents_are_copied_at_open():
     doc.close()
 
 
-# (call, exception, message): the library's messages, unchanged.
+# (call, exception, message): the library's messages, with the system's
+# reason after "cannot open"; each class is also PdfTextError.
 FAILURES = [
-    (lambda: pdftext.Document(data("no_such.pdf")), pdftext.PdfTextError,
-     "cannot open " + data("no_such.pdf")),
+    (lambda: pdftext.Document(data("no_such.pdf")), pdftext.FileNotFound,
+     "cannot open " + data("no_such.pdf") + ": No such file or directory"),
+    (lambda: pdftext.Document(DATA), pdftext.IsADirectory, "read error on " + DATA + ": Is a directory"),
     (lambda: pdftext.page_count(data("README.md")), pdftext.PdfTextError,
      "no PDF objects found \u2014 not a PDF: " + data("README.md")),
     (lambda: pdftext.Document(b""), pdftext.PdfTextError, "empty input file: <memory>"),
     (lambda: pdftext.Document(b"%PDF-1.4 nothing"), pdftext.PdfTextError,
      "no PDF objects found \u2014 not a PDF: <memory>"),
-    (lambda: pdftext.extract_page(ARTICLE, 0), pdftext.PdfTextError,
+    (lambda: pdftext.extract_page(ARTICLE, 0), pdftext.PageError,
      "page number must be >= 1 (got 0)"),
-    (lambda: pdftext.extract_page(ARTICLE, 4), pdftext.PdfTextError,
+    (lambda: pdftext.extract_page(ARTICLE, 4), pdftext.PageError,
      "page 4 out of range (document has 3 pages)"),
     # Would wrap to page 1 in a C int.
-    (lambda: pdftext.extract_page(ARTICLE, 2**32 + 1), pdftext.PdfTextError,
+    (lambda: pdftext.extract_page(ARTICLE, 2**32 + 1), pdftext.PageError,
      "page 4294967297 out of range (document has 3 pages)"),
-    (lambda: pdftext.extract_page(ARTICLE, -(2**32) + 2), pdftext.PdfTextError,
+    (lambda: pdftext.extract_page(ARTICLE, -(2**32) + 2), pdftext.PageError,
      "page number must be >= 1 (got -4294967294)"),
-    (lambda: pdftext.to_file(data("no_such.pdf"), "/tmp/x.txt"), pdftext.PdfTextError,
-     "cannot open " + data("no_such.pdf")),
+    (lambda: pdftext.Document(ARTICLE)[3], pdftext.PageError, "page index 3 out of range (document has 3 pages)"),
+    (lambda: pdftext.Document(ARTICLE)[-4], pdftext.PageError, "page index -4 out of range (document has 3 pages)"),
+    (lambda: pdftext.Document(ARTICLE).load_page(4).words(), pdftext.PageError,
+     "page 4 out of range (document has 3 pages)"),
+    (lambda: pdftext.to_file(data("no_such.pdf"), "/tmp/x.txt"), pdftext.FileNotFound,
+     "cannot open " + data("no_such.pdf") + ": No such file or directory"),
     (lambda: pdftext.to_file(ARTICLE, "/nonexistent-dir/x.txt"), pdftext.PdfTextError,
      "cannot write /nonexistent-dir/x.txt"),
 ] + [
@@ -152,6 +159,7 @@ def test_failures_carry_the_library_message(call, exc, message):
         call()
     assert str(info.value) == message
     assert type(info.value) is exc
+    assert isinstance(info.value, pdftext.PdfTextError)
 
 
 # Arguments that ctypes would cut at a NUL, silently using another file
@@ -168,6 +176,7 @@ MISUSE = [
 
 
 @pytest.mark.parametrize("call,exc", MISUSE)
+@pytest.mark.filterwarnings("ignore:bytes given to a pdftext shortcut:DeprecationWarning")
 def test_misuse_is_refused(call, exc):
     with pytest.raises(exc):
         call()
@@ -235,7 +244,7 @@ def test_closed_document():
 def test_encrypted_documents_open(name, password):
     with pdftext.Document(data(name), password=password) as doc:
         assert doc.is_encrypted and doc.permissions == 0xFFFFFFFC  # qpdf's /P -4
-        assert doc.page_count() >= 1 and doc.page(1).strip()
+        assert doc.page_count >= 1 and doc.page(1).strip()
     with pdftext.Document(data("latex_article.pdf")) as plain:
         assert not plain.is_encrypted and plain.permissions is None
 

@@ -130,6 +130,10 @@ extern const uint16_t mac_roman_encoding[256];
 extern const uint16_t mac_expert_encoding[256];
 extern const uint16_t symbol_encoding[256];         // the Symbol font's own
 extern const uint16_t zapf_dingbats_encoding[256];  // the ZapfDingbats font's own
+// PDFDocEncoding, the encoding of text strings without a byte order mark;
+// 0 where it has no character (the controls but HT, LF and CR among them,
+// which a reader passes through).
+extern const uint16_t pdf_doc_encoding[256];
 // The glyph names of StandardEncoding, null where it has none.
 extern const char* const standard_encoding_names[256];
 

@@ -8,6 +8,8 @@
 #include "base/base.h"
 #include "text/text.h"
 
+struct pdftext_doc;
+
 namespace pdftext {
 
 // Runs body and turns any escaping exception into the library's message
@@ -87,5 +89,9 @@ status join_pages(doc_context& c, c_ptr<char>* text, size_t* len, size_t limit =
 // cut go to `report`.
 status search_pages(doc_context& c, const char* query, size_t max_hits, std::vector<int>* hits,
                     text_mode mode = text_mode::raw, call_report* report = nullptr);
+
+// The document a handle holds (face/handle.cpp), for the exports of the
+// face's other files; it stays loaded until pdftext_close.
+const doc* handle_doc(const pdftext_doc* h);
 
 }  // namespace pdftext

@@ -492,3 +492,5 @@ PDFTEXT_API int pdftext_doc_set_threads(pdftext_doc* doc, int threads) {
 }
 
 }  // extern "C"
+
+const pdftext::doc* pdftext::handle_doc(const pdftext_doc* h) { return &h->l.d; }

@@ -63,7 +63,8 @@
     X(pdftext_doc_text) X(pdftext_doc_search) X(pdftext_doc_page_text_mode) X(pdftext_doc_text_mode)             \
     X(pdftext_doc_search_mode) X(pdftext_open_password) X(pdftext_open_memory_password)                        \
     X(pdftext_doc_encryption) X(pdftext_doc_page_words) X(pdftext_doc_page_size) X(pdftext_doc_last_status)    \
-    X(pdftext_doc_set_limits) X(pdftext_doc_set_threads) X(pdftext_doc_each_page) X(pdftext_free)
+    X(pdftext_doc_set_limits) X(pdftext_doc_set_threads) X(pdftext_doc_each_page) X(pdftext_doc_info)          \
+    X(pdftext_free)
 
 #define MEMBER(f) __typeof__(&f) f;
 static struct {
@@ -726,6 +727,16 @@ static void check_errors(void) {
         record_int("password revision", api.pdftext_doc_encryption(enc, &perms));
         record_int("password permissions", (int)perms);
         record_int("password pages", api.pdftext_doc_page_count(enc));
+        {
+            /* The document information, decrypted; a missing entry and a null key. */
+            char *v = NULL;
+            record_int("info producer", api.pdftext_doc_info(enc, "Producer", &v));
+            record_str("info producer text", v);
+            api.pdftext_free(v);
+            record_int("info missing", api.pdftext_doc_info(enc, "NoSuchKey", &v));
+            record_int("info null key", api.pdftext_doc_info(enc, NULL, &v));
+            record_error("info null key");
+        }
         api.pdftext_close(enc);
         record_str("no password", api.pdftext_open(DATA_DIR "/encrypted_aes256_userpw.pdf") ? "handle" : NULL);
         record_error("no password");
