@@ -7,27 +7,11 @@
 #include "data/tables.h"
 #include "face/api.h"
 #include "loader/doc.h"
+#include "text/text.h"
 #include "pdftext.h"
 
 namespace pdftext {
 namespace {
-
-void put_utf8(buf* out, uint32_t c) {
-    uint8_t u[4];
-    int n;
-    if (c < 0x80) {
-        u[0] = (uint8_t)c, n = 1;
-    } else if (c < 0x800) {
-        u[0] = (uint8_t)(0xC0 | c >> 6), u[1] = (uint8_t)(0x80 | (c & 0x3F)), n = 2;
-    } else if (c < 0x10000) {
-        u[0] = (uint8_t)(0xE0 | c >> 12), u[1] = (uint8_t)(0x80 | (c >> 6 & 0x3F));
-        u[2] = (uint8_t)(0x80 | (c & 0x3F)), n = 3;
-    } else {
-        u[0] = (uint8_t)(0xF0 | c >> 18), u[1] = (uint8_t)(0x80 | (c >> 12 & 0x3F));
-        u[2] = (uint8_t)(0x80 | (c >> 6 & 0x3F)), u[3] = (uint8_t)(0x80 | (c & 0x3F)), n = 4;
-    }
-    buf_bytes(out, u, (uint64_t)n);
-}
 
 // The code point of the UTF-8 sequence at b[i..n), with *i moved past it;
 // U+FFFD and one byte for a sequence that is cut, overlong, a surrogate or
@@ -52,8 +36,8 @@ uint32_t utf8_at(const uint8_t* b, uint64_t n, uint64_t* i) {
 // A text string as UTF-8: UTF-16BE after FE FF (pairs of surrogates joined,
 // a lone one U+FFFD, a language mark from one U+001B to the next left out),
 // UTF-8 after EF BB BF, PDFDocEncoding otherwise (HT, LF and CR as they are,
-// codes it leaves undefined U+FFFD).  NUL characters are left out, since
-// the answer is a C string.
+// codes it leaves undefined U+FFFD).  NUL characters (the answer is a C
+// string) and form feeds are left out.
 void text_string_utf8(const uint8_t* b, uint64_t n, buf* out) {
     if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
         bool mark = false;
@@ -67,12 +51,12 @@ void text_string_utf8(const uint8_t* b, uint64_t n, buf* out) {
                 c = 0xFFFD;
             }
             if (c == 0x1B) mark = !mark;
-            else if (!mark && c) put_utf8(out, c);
+            else if (!mark && c) utf8_emit(out, c);
         }
     } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         for (uint64_t i = 3; i < n;) {
             const uint32_t c = utf8_at(b, n, &i);
-            if (c) put_utf8(out, c);
+            if (c) utf8_emit(out, c);
         }
     } else {
         for (uint64_t i = 0; i < n; i++) {
@@ -80,7 +64,7 @@ void text_string_utf8(const uint8_t* b, uint64_t n, buf* out) {
             const uint32_t c = pdf_doc_encoding[x] ? pdf_doc_encoding[x]
                                : x == 9 || x == 10 || x == 13 ? x
                                                               : 0xFFFD;
-            if (x) put_utf8(out, c);
+            if (x) utf8_emit(out, c);
         }
     }
 }
@@ -131,17 +115,6 @@ bool info_dict(const doc* d, byte_range* out) {
     return true;
 }
 
-// Index after the literal string whose '(' is at p, or end.
-int after_literal(const uint8_t* b, int end, int p) {
-    int depth = 0;
-    for (; p < end; p++) {
-        if (b[p] == '\\') p++;
-        else if (b[p] == '(') depth++;
-        else if (b[p] == ')' && --depth == 0) return p + 1;
-    }
-    return end;
-}
-
 // Where the value of /key starts among the own entries of the dictionary
 // that r starts with (not in a dictionary or array inside it, nor a
 // "/key" inside a string), or -1.  Keys and values alternate; a value is a
@@ -165,7 +138,7 @@ int entry_at(const byte_range& r, const char* key) {
         const bool top = depth == 0;
         if (top && match) return start;  // the value right after the key
         if (c == '(') {
-            p = after_literal(b, end, p);
+            p = literal_end(b, end, p);
         } else if (c == '<' && p + 1 < end && b[p + 1] == '<') {
             depth++, p += 2;
         } else if (c == '>' && p + 1 < end && b[p + 1] == '>') {
@@ -228,7 +201,7 @@ int info_entry(const doc* d, const char* key, buf* out) {
             if (c) buf_byte(&s, c);
         }
         uint64_t i = 0;
-        while (s.data && i < s.len) put_utf8(out, utf8_at(s.data, s.len, &i));
+        while (s.data && i < s.len) utf8_emit(out, utf8_at(s.data, s.len, &i));
         return 1;
     }
     if (v[p] != '(' && !(v[p] == '<' && (p + 1 >= r.end || v[p + 1] != '<'))) return 0;

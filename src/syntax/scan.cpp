@@ -13,6 +13,16 @@ int skip_ws(const uint8_t* d, int pos, int end) {
     return pos;
 }
 
+int literal_end(const uint8_t* d, int end, int p) {
+    int depth = 0;
+    for (; p < end; p++) {
+        if (d[p] == '\\') p++;
+        else if (d[p] == '(') depth++;
+        else if (d[p] == ')' && --depth == 0) return p + 1;
+    }
+    return end;
+}
+
 // First delimited occurrence of kw at or after start.  The byte before a
 // candidate is examined even at the start, so a match never begins inside
 // a word that started before the range.

@@ -45,6 +45,9 @@ inline int hex_val(uint8_t c) {
 // --- scanning primitives ------------------------------------------------------
 
 int skip_ws(const uint8_t* d, int pos, int end);
+// Index after the literal string whose '(' is at p (nested parentheses
+// counted, escaped ones passed over), or end when it does not close.
+int literal_end(const uint8_t* d, int end, int p);
 int find_kw(const uint8_t* d, int end, int start, const char* kw);
 int kw_at(const uint8_t* d, int pos, int end, const char* kw);
 int find_name(const uint8_t* d, int size, int start, int end, const char* name);

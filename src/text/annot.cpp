@@ -24,17 +24,6 @@ constexpr int64_t FLAG_HIDDEN = 2, FLAG_NO_VIEW = 32;
 // box (else a list box).
 constexpr int64_t FIELD_PASSWORD = 1 << 13, FIELD_COMBO = 1 << 17;
 
-// Index after the literal string whose '(' is at p, or end.
-int skip_literal(const uint8_t* b, int end, int p) {
-    int depth = 0;
-    for (; p < end; p++) {
-        if (b[p] == '\\') p++;
-        else if (b[p] == '(') depth++;
-        else if (b[p] == ')' && --depth == 0) return p + 1;
-    }
-    return end;
-}
-
 // Index after the value at p (white space first): a string, a name, a
 // reference, a number or keyword, or an array or dictionary with all it
 // holds; end when the bytes end first.  Moves forward by at least a byte.
@@ -44,7 +33,7 @@ int skip_value(const uint8_t* b, int end, int p) {
     while (p < end) {
         const uint8_t c = b[p];
         if (c == '(') {
-            p = skip_literal(b, end, p);
+            p = literal_end(b, end, p);
         } else if (c == '<' && p + 1 < end && b[p + 1] == '<') {
             depth++;
             p += 2;
