@@ -388,7 +388,7 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
                 st->actual_used = true;
             }
             if (To == TO_CLEAN) st->clean->glyph(g);
-            else st->page->glyphs(&g, 1);
+            else st->page->glyph(g);
             continue;
         }
         if (st->batch_len == interp_state::BATCH) {

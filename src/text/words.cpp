@@ -184,13 +184,22 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             if (&run != run_ || run.serial != run_serial_) take_run(run);
             const uint8_t rot = run_rot_;
             const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
-            cell c;
+            double a0, base;
             switch (rot) {
-                case 1: c.a0 = py; c.base = -px; break;
-                case 2: c.a0 = -px; c.base = -py; break;
-                case 3: c.a0 = -py; c.base = px; break;
-                default: c.a0 = px; c.base = py; break;
+                case 1: a0 = py; base = -px; break;
+                case 2: a0 = -px; base = -py; break;
+                case 3: a0 = -py; base = px; break;
+                default: a0 = px; base = py; break;
             }
+            if (!std::isfinite(a0) || !std::isfinite(base)) continue;
+            // Filled in place: a cell built aside and copied in was read
+            // back whole just after its small fields were written, which
+            // stalled on every glyph.
+            const int k = r.n;
+            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
+            cell& c = cells_.emplace_back();
+            c.a0 = a0;
+            c.base = base;
             c.em = run_em_;
             c.size = run_size_;
             c.a1 = c.a0 + std::fabs(r.adv);
@@ -200,12 +209,8 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
             c.font = run.f;
             // One code point (most glyphs) is kept in the cell itself.
-            c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
-            const int k = r.n;
+            c.cp_at = k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0));
             c.cp_n = (uint32_t)k;
-            if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
-            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
-            cells_.push_back(c);
         }
         return status::ok;
     });
@@ -317,6 +322,10 @@ void page_builder::make_words(int from, int to) {
     // (fake bold, shadows).
     int recent[4] = {-1, -1, -1, -1};
     int nrecent = 0;
+    // The row is in order along: the last glyph kept lies furthest along
+    // of the recent ones, so a glyph at least 0.2 em past it is drawn
+    // once (the common case, decided by one test).
+    double kept_a0 = 0;
     for (int k = from; k < to; k++) {
         const int i = order_[(size_t)k];
         const cell& g = c[i];
@@ -325,7 +334,7 @@ void page_builder::make_words(int from, int to) {
             continue;
         }
         bool twice = false;
-        for (int j = 0; j < nrecent && !twice; j++) {
+        for (int j = 0; j < nrecent && !twice && g.a0 - kept_a0 < 0.2 * g.em; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
                     (g.cp_n == 0 || (g.cp_n == 1 ? p.cp_at == g.cp_at
@@ -334,6 +343,7 @@ void page_builder::make_words(int from, int to) {
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
+        kept_a0 = g.a0;
         // An accent drawn as a glyph of its own joins the letter it is
         // drawn over: the one before it, or the next one.
         const uint32_t mark = g.cp_n == 1 ? mark_of(g.cp_at) : 0;
@@ -366,7 +376,8 @@ void page_builder::make_words(int from, int to) {
         }
         if (!in_word) {
             drop_empty(row);
-            word_geo w;
+            // Filled in place (see glyphs()).
+            word_geo& w = wcells_.emplace_back();
             w.a0 = g.a0;
             w.a1 = g.a1;
             w.top = g.top;
@@ -378,7 +389,6 @@ void page_builder::make_words(int from, int to) {
             w.rot = g.rot;
             w.row = row;
             w.glued = glued;
-            wcells_.push_back(w);
             in_word = true;
             w_a1 = g.a1;
             w_em = g.em;

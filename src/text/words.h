@@ -6,6 +6,7 @@
 // are in words.cpp.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
         run_ = nullptr;
     }
     void glyphs(const glyph_rec* g, int n) override;
+    // One glyph, as glyphs() takes it: inline for the interpreter's loop
+    // while the cell fits the table's room (nothing to allocate, so
+    // nothing to fail); else through glyphs().
+    inline void glyph(const glyph_rec& r);
     // Bytes shown without a font have no place: they are left out.
     void bytes(const uint8_t*, int) override {}
     // Groups the glyphs into words, lines and blocks.
@@ -139,6 +144,42 @@ private:
     int main_rot_ = 0;
     bool rtl_page_ = false;
 };
+
+inline void page_builder::glyph(const glyph_rec& r) {
+    if (r.n > 1 || cells_.size() == cells_.capacity() || outcome_ != status::ok) {
+        glyphs(&r, 1);
+        return;
+    }
+    // The steps of glyphs() for a glyph of at most one code point.
+    if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) return;
+    const glyph_run& run = *r.run;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) return;
+    if (&run != run_ || run.serial != run_serial_) take_run(run);
+    const matrix& m = frame_.to;
+    const uint8_t rot = run_rot_;
+    const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
+    double a0, base;
+    switch (rot) {
+        case 1: a0 = py; base = -px; break;
+        case 2: a0 = -px; base = -py; break;
+        case 3: a0 = -py; base = px; break;
+        default: a0 = px; base = py; break;
+    }
+    if (!std::isfinite(a0) || !std::isfinite(base)) return;
+    cell& c = cells_.emplace_back();
+    c.a0 = a0;
+    c.base = base;
+    c.em = run_em_;
+    c.size = run_size_;
+    c.a1 = c.a0 + std::fabs(r.adv);
+    c.top = c.base - run_asc_;
+    c.bot = c.base + run_desc_;
+    c.rot = rot;
+    c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+    c.font = run.f;
+    c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
+    c.cp_n = (uint32_t)r.n;
+}
 
 // Runs page `index` (0-based) of the document into the context's page
 // model (made on first use, emptied for each page; its frame set from the
