@@ -80,25 +80,36 @@ inline void to_display(int rot, double a, double b, double* x, double* y) {
     }
 }
 
-// Appends code point c to s as UTF-8 (surrogates and values past U+10FFFF
-// as U+FFFD).
-void utf8_into(std::string* s, uint32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+// Writes code point c at p as UTF-8 (surrogates and values past
+// U+10FFFF as U+FFFD); the end.
+inline char* utf8_to(char* p, uint32_t c) {
     if (c < 0x80) {
-        s->push_back((char)c);
-    } else if (c < 0x800) {
-        s->push_back((char)(0xC0 | c >> 6));
-        s->push_back((char)(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s->push_back((char)(0xE0 | c >> 12));
-        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
-        s->push_back((char)(0x80 | (c & 0x3F)));
-    } else {
-        s->push_back((char)(0xF0 | c >> 18));
-        s->push_back((char)(0x80 | (c >> 12 & 0x3F)));
-        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
-        s->push_back((char)(0x80 | (c & 0x3F)));
+        *p++ = (char)c;
+        return p;
     }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x800) {
+        *p++ = (char)(0xC0 | c >> 6);
+    } else if (c < 0x10000) {
+        *p++ = (char)(0xE0 | c >> 12);
+        *p++ = (char)(0x80 | (c >> 6 & 0x3F));
+    } else {
+        *p++ = (char)(0xF0 | c >> 18);
+        *p++ = (char)(0x80 | (c >> 12 & 0x3F));
+        *p++ = (char)(0x80 | (c >> 6 & 0x3F));
+    }
+    *p++ = (char)(0x80 | (c & 0x3F));
+    return p;
+}
+
+// Appends the n code points at c to s as UTF-8, in one step.
+void utf8_run(std::string* s, const uint32_t* c, size_t n) {
+    const size_t at = s->size();
+    s->resize(at + 4 * n);
+    char* const b = &(*s)[0];
+    char* p = b + at;
+    for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
+    s->resize((size_t)(p - b));
 }
 
 // How far a font's glyphs reach above and below the baseline, in ems (both
@@ -751,9 +762,9 @@ void page_builder::emit_words() {
                     tmp.assign(cp, cp + g.cp_n);
                     lv.resize(tmp.size());
                     bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
-                    for (uint32_t c : tmp) utf8_into(&pool_, c);
+                    utf8_run(&pool_, tmp.data(), tmp.size());
                 } else {
-                    for (uint32_t k = 0; k < g.cp_n; k++) utf8_into(&pool_, cp[k]);
+                    utf8_run(&pool_, cp, g.cp_n);
                 }
                 w.text_len = (uint32_t)pool_.size() - w.text_at;
                 pool_.push_back('\0');
