@@ -222,6 +222,8 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             // One code point (most glyphs) is kept in the cell itself.
             c.cp_at = k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0));
             c.cp_n = (uint32_t)k;
+            if (keys_.capacity() < cells_.capacity()) keys_.reserve(cells_.capacity());
+            note_run(c);
         }
         return status::ok;
     });
@@ -248,13 +250,7 @@ status page_builder::build() {
     // after the other: runs of glyphs on one baseline are sorted as keys
     // (their first glyph's index), each run keeping its glyphs in order.
     std::vector<keyed>& keys = keys_;
-    keys.clear();
-    for (int i = 0; i < n;) {
-        int e = i + 1;
-        while (e < n && c[e].rot == c[i].rot && c[e].base == c[i].base) e++;
-        keys.push_back({c[i].base, i, c[i].rot});
-        i = e;
-    }
+    for (size_t j = 0; j < keys.size(); j++) keys[j].e = j + 1 < keys.size() ? keys[j + 1].i : n;
     auto before = [](const keyed& x, const keyed& y) {
         if (x.rot != y.rot) return x.rot < y.rot;
         return x.k != y.k ? x.k < y.k : x.i < y.i;
@@ -263,8 +259,7 @@ status page_builder::build() {
     order_.resize((size_t)n);
     size_t at = 0;
     for (const keyed& k : keys)
-        for (int i = k.i; i < n && (i == k.i || (c[i].rot == k.rot && c[i].base == c[k.i].base)); i++)
-            order_[at++] = i;
+        for (int i = k.i; i < k.e; i++) order_[at++] = i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
     for (int s = 0; s < n;) {
@@ -300,6 +295,7 @@ void page_builder::reset(const page_frame& f, need what) {
     need_ = what;
     outcome_ = status::ok;
     cells_.clear();
+    keys_.clear();
     cps_.clear();
     order_.clear();
     wcells_.clear();
@@ -505,7 +501,7 @@ void page_builder::make_lines() {
                 if (split) line = nullptr;
             }
             if (!line) {
-                line_rec l;
+                line_rec& l = lines_.emplace_back();  // filled in place (see glyphs())
                 l.a0 = w.a0;
                 l.a1 = w.a1;
                 l.top = w.top;
@@ -515,8 +511,7 @@ void page_builder::make_lines() {
                 l.rot = w.rot;
                 l.row = r;
                 l.wfirst = l.wend = k;
-                lines_.push_back(l);
-                line = &lines_.back();
+                line = &l;
             }
             line->wend = k + 1;
             if (w.a1 > line->a1) line->a1 = w.a1;
@@ -744,7 +739,7 @@ void page_builder::emit_words() {
                 if (g.cp_n == 0) continue;
                 // The words' texts keep to the limit of a page's text.
                 if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
-                page_word w;
+                page_word& w = words_.emplace_back();  // filled in place (see glyphs())
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);
                 to_display(g.rot, g.a1, g.bot, &xb, &yb);
@@ -768,7 +763,6 @@ void page_builder::emit_words() {
                 }
                 w.text_len = (uint32_t)pool_.size() - w.text_at;
                 pool_.push_back('\0');
-                words_.push_back(w);
             }
             if (wn) ln++;
         }
@@ -798,7 +792,10 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
-            for (; *col < target; (*col)++) out->push_back(' ');
+            if (*col < target) {
+                out->insert(out->end(), (size_t)(target - *col), ' ');
+                *col = target;
+            }
             *end = g.a1;
         } else if (!first) {
             out->push_back(' ');
@@ -819,6 +816,17 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
 namespace {
 
 void put_cps(buf* out, const std::vector<uint32_t>& v) {
+    // At most four bytes each: written in place when the block has room
+    // within TEXT_LIMIT, so that no append can be refused; else one by one.
+    const uint64_t most = 4 * (uint64_t)v.size();
+    if (out->data && !out->failed && out->cap - out->len > most && out->len + most <= TEXT_LIMIT) {
+        char* const b = (char*)out->data + out->len;
+        char* p = b;
+        for (uint32_t c : v) p = utf8_to(p, c);
+        out->len += (uint64_t)(p - b);
+        out->data[out->len] = 0;
+        return;
+    }
     for (uint32_t c : v) {
         if (c < 0x80) {
             if (out->len <= TEXT_LIMIT - 1) buf_byte(out, (uint8_t)c);

@@ -123,12 +123,29 @@ private:
     double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
     // Scratch of build() and make_lines(), kept for the next page.
+    // A run of cells [i, e) drawn one after the other on one baseline k of
+    // rotation rot.  Runs are noted as the cells come (e is set when the
+    // page is done); the table keeps room for as many runs as there are
+    // cells, so that noting one never allocates.
     struct keyed {
         double k;
-        int i;
+        int i, e;
         uint8_t rot;
     };
     std::vector<keyed> keys_;
+    // Notes cell c (just added, the last of cells_) in keys_.
+    void note_run(const cell& c) {
+        const size_t n = cells_.size();
+        if (n > 1) {
+            const cell& p = cells_[n - 2];
+            if (p.rot == c.rot && p.base == c.base) return;
+        }
+        keyed& k = keys_.emplace_back();
+        k.k = c.base;
+        k.i = (int)(n - 1);
+        k.e = 0;
+        k.rot = c.rot;
+    }
     std::vector<double> gaps_;
     std::vector<cell> cells_;
     std::vector<int32_t> cps_;
@@ -146,7 +163,8 @@ private:
 };
 
 inline void page_builder::glyph(const glyph_rec& r) {
-    if (r.n > 1 || cells_.size() == cells_.capacity() || outcome_ != status::ok) {
+    if (r.n > 1 || cells_.size() == cells_.capacity() || keys_.capacity() < cells_.capacity() ||
+        outcome_ != status::ok) {
         glyphs(&r, 1);
         return;
     }
@@ -179,6 +197,7 @@ inline void page_builder::glyph(const glyph_rec& r) {
     c.font = run.f;
     c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
     c.cp_n = (uint32_t)r.n;
+    note_run(c);
 }
 
 // Runs page `index` (0-based) of the document into the context's page
