@@ -279,23 +279,29 @@ char* fixed_to(char* p, double v, int decimals) {
         memcpy(p, b, n);
         return p + n;
     }
-    const long long r = std::llround(v * scale);
+    // Rounded half away from zero, as llround: the cut fraction is exact.
+    const double x = v * scale;
+    long long r = (long long)x;
+    const double cut = x - (double)r;
+    if (cut >= 0.5) r++;
+    else if (cut <= -0.5) r--;
     const unsigned long long u = (unsigned long long)(r < 0 ? -r : r);
-    const unsigned long long unit = decimals == 2 ? 100ULL : 1000000ULL;
-    char b[32];
-    char* q = b + sizeof b;
-    unsigned long long f = u % unit;
-    for (int i = 0; i < decimals; i++, f /= 10) *--q = (char)('0' + f % 10);
-    *--q = '.';
-    unsigned long long w = u / unit;
+    const uint32_t unit = decimals == 2 ? 100u : 1000000u;
+    if (r < 0) *p++ = '-';
+    // Written in place, front to back: the whole part (below 1e9), then
+    // the fraction's digits.
+    uint32_t w = (uint32_t)(u / unit);
+    char digits[10];
+    int k = 0;
     do {
-        *--q = (char)('0' + w % 10);
+        digits[k++] = (char)('0' + w % 10);
         w /= 10;
     } while (w);
-    if (r < 0) *--q = '-';
-    const size_t n = (size_t)(b + sizeof b - q);
-    memcpy(p, q, n);
-    return p + n;
+    while (k) *p++ = digits[--k];
+    *p++ = '.';
+    uint32_t f = (uint32_t)(u % unit);
+    for (int i = decimals - 1; i >= 0; i--, f /= 10) p[i] = (char)('0' + f % 10);
+    return p + decimals;
 }
 
 // Writes the literal `lit` at p; the end.
@@ -303,6 +309,23 @@ template <size_t N>
 char* lit_to(char* p, const char (&lit)[N]) {
     memcpy(p, lit, N - 1);
     return p + N - 1;
+}
+
+// Writes `t` at p with the five characters XML reserves escaped, while
+// it fits before `end`; the end, or null when it does not fit.
+char* xml_escape_to(char* p, const char* end, const char* t) {
+    for (; *t; t++) {
+        if (end - p < 6) return nullptr;
+        switch (*t) {
+            case '&': p = lit_to(p, "&amp;"); break;
+            case '<': p = lit_to(p, "&lt;"); break;
+            case '>': p = lit_to(p, "&gt;"); break;
+            case '"': p = lit_to(p, "&quot;"); break;
+            case '\'': p = lit_to(p, "&apos;"); break;
+            default: *p++ = *t; break;
+        }
+    }
+    return p;
 }
 
 // Appends `t` to `s` with the five characters XML reserves escaped, runs
@@ -362,7 +385,7 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
             s += num;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
-                char b[4 * FIXED_MAX + 64];
+                char b[4 * FIXED_MAX + 512];
                 char* q = lit_to(b, "    <word xMin=\"");
                 q = fixed_to(q, x.x0, 6);
                 q = lit_to(q, "\" yMin=\"");
@@ -372,6 +395,12 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
                 q = lit_to(q, "\" yMax=\"");
                 q = fixed_to(q, x.y1, 6);
                 q = lit_to(q, "\">");
+                // The word and its end in the same piece when they fit.
+                if (char* e = xml_escape_to(q, b + sizeof b - 8, x.text)) {
+                    e = lit_to(e, "</word>\n");
+                    s.append(b, (size_t)(e - b));
+                    continue;
+                }
                 s.append(b, (size_t)(q - b));
                 xml_escape(&s, x.text);
                 s.append("</word>\n", 8);
