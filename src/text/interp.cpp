@@ -145,14 +145,16 @@ inline void array_move(interp_state* st, double v) {
 // the pen.  The array's string scratch is emptied at its end.
 void show_array(interp_state* st, lexer* lx) {
     buf* s = &st->array_str;
-    for (;;) {
-        double v = 0;
-        const uint8_t* str = nullptr;
-        int n = 0;
-        array_item it = lx->next_in_array(s, &str, &n, &v);
-        if (it == ARR_END) break;
-        if (it == ARR_STRING) show_bytes(st, str, n);
-        else if (it == ARR_NUMBER) array_move(st, v);
+    if (!raw_array(st, lx)) {
+        for (;;) {
+            double v = 0;
+            const uint8_t* str = nullptr;
+            int n = 0;
+            array_item it = lx->next_in_array(s, &str, &n, &v);
+            if (it == ARR_END) break;
+            if (it == ARR_STRING) show_bytes(st, str, n);
+            else if (it == ARR_NUMBER) array_move(st, v);
+        }
     }
     if (s->data) s->len = 0;
 }
