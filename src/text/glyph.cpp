@@ -496,51 +496,7 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
 
 }  // namespace
 
-namespace {
-
-// page_array's loop (see raw_array): emit's steps for the page model
-// with a simple font, string after string, with one pen.
-bool page_array(interp_state* st, lexer* lx) {
-    const font* fo = st->cur_font;
-    if (!st->page || !fo || fo->kind == 1 || !fo->em_widths || fo->vertical) return false;
-    pen p(st, *fo);
-    const double* em = fo->em_widths.get();
-    for (;;) {
-        double v = 0;
-        const uint8_t* s = nullptr;
-        int n = 0;
-        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
-        if (it == ARR_END) break;
-        if (it == ARR_NUMBER) {
-            // array_move's step for the page model: the pen moves, no glyph.
-            const double tx = -v / 1000.0 * st->font_size;
-            p.e += tx * p.ta;
-            if (p.tb != 0) p.f += tx * p.tb;
-            continue;
-        }
-        if (it != ARR_STRING || !s || n <= 0) continue;
-        for (int i = 0; i < n; i++) {
-            const uint8_t code = s[i];
-            glyph_rec g;
-            int32_t one;
-            p.place(g, em[code], code == 32);
-            code_text(*fo, code, false, g, &one);
-            if (st->actual_level) {
-                // The span's text goes with its first glyph, none with the rest.
-                g.cps = st->actual_used ? nullptr : st->actual;
-                g.n = st->actual_used ? 0 : st->actual_n;
-                st->actual_used = true;
-            }
-            st->page->glyph(g);
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool raw_array(interp_state* st, lexer* lx) {
-    if (st->page && !st->raw && !st->clean) return page_array(st, lx);
     const font* fo = st->cur_font;
     if (!st->raw || !fo || fo->kind == 1 || !fo->em_widths || fo->vertical) return false;
     if (!st->frame_ok) update_frame(st);

@@ -67,10 +67,10 @@ void quote_op(interp_state* st, char q, const operands& o, buf* pending);
 // Shows decoded string bytes through the selected font, or without one.
 void show(interp_state* st, const buf& s);
 void show_bytes(interp_state* st, const uint8_t* s, int n);
-// Shows a TJ array whose '[' the lexer has read, to its end, in one pass
-// with one pen, for the raw builder with a simple font on an unrotated
-// baseline through the identity CTM, and for the page model with a simple
-// font (the common cases); false, with nothing read, for any other case.
+// Shows a TJ array whose '[' the lexer has read, to its end, for the raw
+// builder with a simple font on an unrotated baseline through the
+// identity CTM (the common case, in one pass with the pen in locals);
+// false, with nothing read, for any other case.
 bool raw_array(interp_state* st, lexer* lx);
 // Runs the form XObject named in o (Do).
 void do_xobject(interp_state* st, const operands& o);
