@@ -236,7 +236,7 @@ TEST(Cli, SeveralFilesIntoFolder) {
 TEST(Cli, ProgressLineOnATerminal) {
     if (system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to make a terminal";
     scratch_dir d;
-    std::string cmd = "script -qec '" + std::string(PDFTEXT_CLI) + " -raw -d " + d.path + "/t " + DATA +
+    std::string cmd = "script -qec '" + std::string(PDFTEXT_CLI) + " -j 1 -raw -d " + d.path + "/t " + DATA +
                       "/latex_article.pdf /nonexistent/x.pdf " + DATA + "/lo_chinese.pdf' /dev/null > " + d.path +
                       "/tty.txt";
     const int st = system(cmd.c_str());

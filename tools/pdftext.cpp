@@ -321,40 +321,103 @@ int write_pages(const options& o, pdftext_doc* doc, const char* path, long first
     return EXIT_OK;
 }
 
-// Appends v with `decimals` (2 or 6) digits after the point, as printf's
-// %.2f or %f gives it for the values of page coordinates; printf itself
-// takes most of the time of a -bbox run.
-void put_fixed(std::string* s, double v, int decimals) {
+// Most bytes fixed_to writes for one value.
+constexpr size_t FIXED_MAX = 64;
+
+// Writes v at p with `decimals` (2 or 6) digits after the point, as
+// printf's %.2f or %f gives it for the values of page coordinates (at most
+// FIXED_MAX - 1 bytes); the end.  printf itself, and appending piece by
+// piece, took most of the time of a -bbox run.
+char* fixed_to(char* p, double v, int decimals) {
     const double scale = decimals == 2 ? 1e2 : 1e6;
     if (!(v > -1e9 && v < 1e9)) {
-        char b[64];
+        char b[FIXED_MAX];
         snprintf(b, sizeof b, decimals == 2 ? "%.2f" : "%f", v);
-        *s += b;
-        return;
+        const size_t n = strlen(b);
+        memcpy(p, b, n);
+        return p + n;
     }
-    if (v < 0 && std::llround(v * scale) != 0) *s += '-';
-    unsigned long long u = (unsigned long long)std::llround(std::fabs(v) * scale);
-    const unsigned long long unit = decimals == 2 ? 100ULL : 1000000ULL;
-    *s += std::to_string(u / unit);
-    *s += '.';
-    char frac[8];
-    unsigned long long f = u % unit;
-    for (int i = decimals - 1; i >= 0; i--, f /= 10) frac[i] = (char)('0' + f % 10);
-    s->append(frac, (size_t)decimals);
+    // Rounded half away from zero, as llround: the cut fraction is exact.
+    const double x = v * scale;
+    long long r = (long long)x;
+    const double cut = x - (double)r;
+    if (cut >= 0.5) r++;
+    else if (cut <= -0.5) r--;
+    const unsigned long long u = (unsigned long long)(r < 0 ? -r : r);
+    const uint32_t unit = decimals == 2 ? 100u : 1000000u;
+    if (r < 0) *p++ = '-';
+    // Written in place, front to back: the whole part (below 1e9), then
+    // the fraction's digits.
+    uint32_t w = (uint32_t)(u / unit);
+    char digits[10];
+    int k = 0;
+    do {
+        digits[k++] = (char)('0' + w % 10);
+        w /= 10;
+    } while (w);
+    while (k) *p++ = digits[--k];
+    *p++ = '.';
+    uint32_t f = (uint32_t)(u % unit);
+    for (int i = decimals - 1; i >= 0; i--, f /= 10) p[i] = (char)('0' + f % 10);
+    return p + decimals;
 }
 
-// Appends `t` to `s` with the five characters XML reserves escaped.
-void xml_escape(std::string* s, const char* t) {
+// Writes the literal `lit` at p; the end.
+template <size_t N>
+char* lit_to(char* p, const char (&lit)[N]) {
+    memcpy(p, lit, N - 1);
+    return p + N - 1;
+}
+
+// Writes `t` at p with the five characters XML reserves escaped, while
+// it fits before `end`; the end, or null when it does not fit.
+char* xml_escape_to(char* p, const char* end, const char* t) {
     for (; *t; t++) {
+        if (end - p < 6) return nullptr;
         switch (*t) {
+            case '&': p = lit_to(p, "&amp;"); break;
+            case '<': p = lit_to(p, "&lt;"); break;
+            case '>': p = lit_to(p, "&gt;"); break;
+            case '"': p = lit_to(p, "&quot;"); break;
+            case '\'': p = lit_to(p, "&apos;"); break;
+            default: *p++ = *t; break;
+        }
+    }
+    return p;
+}
+
+// Appends `t` to `s` with the five characters XML reserves escaped, runs
+// without them in one piece.
+void xml_escape(std::string* s, const char* t) {
+    for (;;) {
+        const char* r = t;
+        while (*r && *r != '&' && *r != '<' && *r != '>' && *r != '"' && *r != '\'') r++;
+        s->append(t, (size_t)(r - t));
+        switch (*r) {
+            case 0: return;
             case '&': *s += "&amp;"; break;
             case '<': *s += "&lt;"; break;
             case '>': *s += "&gt;"; break;
             case '"': *s += "&quot;"; break;
-            case '\'': *s += "&apos;"; break;
-            default: *s += *t; break;
+            default: *s += "&apos;"; break;
         }
+        t = r + 1;
     }
+}
+
+// Writes the decimal digits of v at p; the end.
+char* int_to(char* p, long v) {
+    char b[24];
+    char* q = b + sizeof b;
+    unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+    do {
+        *--q = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) *--q = '-';
+    const size_t n = (size_t)(b + sizeof b - q);
+    memcpy(p, q, n);
+    return p + n;
 }
 
 // Writes the words of pages first..last with their boxes: pdftotext's
@@ -380,17 +443,25 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
             s += num;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
-                s += "    <word xMin=\"";
-                put_fixed(&s, x.x0, 6);
-                s += "\" yMin=\"";
-                put_fixed(&s, x.y0, 6);
-                s += "\" xMax=\"";
-                put_fixed(&s, x.x1, 6);
-                s += "\" yMax=\"";
-                put_fixed(&s, x.y1, 6);
-                s += "\">";
+                char b[4 * FIXED_MAX + 512];
+                char* q = lit_to(b, "    <word xMin=\"");
+                q = fixed_to(q, x.x0, 6);
+                q = lit_to(q, "\" yMin=\"");
+                q = fixed_to(q, x.y0, 6);
+                q = lit_to(q, "\" xMax=\"");
+                q = fixed_to(q, x.x1, 6);
+                q = lit_to(q, "\" yMax=\"");
+                q = fixed_to(q, x.y1, 6);
+                q = lit_to(q, "\">");
+                // The word and its end in the same piece when they fit.
+                if (char* e = xml_escape_to(q, b + sizeof b - 8, x.text)) {
+                    e = lit_to(e, "</word>\n");
+                    s.append(b, (size_t)(e - b));
+                    continue;
+                }
+                s.append(b, (size_t)(q - b));
                 xml_escape(&s, x.text);
-                s += "</word>\n";
+                s.append("</word>\n", 8);
             }
             s += "  </page>\n";
         } else {
@@ -423,14 +494,23 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
                     s += num;
                     for (; j < k; j++) {
                         const pdftext_word& x = words[j];
-                        snprintf(num, sizeof num, "5\t%ld\t0\t%d\t%d\t%d\t", p, x.block, x.line, x.word);
-                        s += num;
+                        char b[4 * FIXED_MAX + 128];
+                        char* q = lit_to(b, "5\t");
+                        q = int_to(q, p);
+                        q = lit_to(q, "\t0\t");
+                        q = int_to(q, x.block);
+                        *q++ = '\t';
+                        q = int_to(q, x.line);
+                        *q++ = '\t';
+                        q = int_to(q, x.word);
+                        *q++ = '\t';
                         const double v[4] = {x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0};
                         for (double d : v) {
-                            put_fixed(&s, d, 2);
-                            s += '\t';
+                            q = fixed_to(q, d, 2);
+                            *q++ = '\t';
                         }
-                        s += "100\t";
+                        q = lit_to(q, "100\t");
+                        s.append(b, (size_t)(q - b));
                         s += x.text;
                         s += '\n';
                     }

@@ -212,6 +212,15 @@ inline uint32_t lookup(const huff_table* h, uint64_t buf) {
     return e;
 }
 
+// lookup for a table whose root is known when compiling (the fast loop's
+// literal/length and distance tables).
+template <unsigned Root>
+inline uint32_t lookup_root(const uint32_t* t, uint64_t buf) {
+    uint32_t e = t[buf & ((uint64_t(1) << Root) - 1)];
+    if (e & SUBTABLE) e = t[(e >> 16) + ((buf >> Root) & ((uint64_t(1) << (e & 0xffu)) - 1))];
+    return e;
+}
+
 // One symbol of code `h`, for any amount of input left.  The bits past the
 // end of the buffered input only select among codes longer than what is
 // there, so a code is taken only when all of its bits are present.
@@ -265,6 +274,9 @@ const short dext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
 // else a result of `codes`.
 inline int codes_fast(inflate_state* s, const huff_table* lencode, const huff_table* distcode) {
     if (s->in_len - s->in_count < 8 || s->out_cap - s->out_count < 266) return ST_MORE;
+    // Both tables of a block have the fixed roots.
+    const uint32_t* const lt = lencode->t;
+    const uint32_t* const dt = distcode->t;
 
     // Locals, so that the output stores cannot be taken to change them.
     uint64_t buf = s->bit_buf;
@@ -284,7 +296,7 @@ inline int codes_fast(inflate_state* s, const huff_table* lencode, const huff_ta
         cnt |= 56;
 
         // Read a literal or a length.
-        uint32_t e = lookup(lencode, buf);
+        uint32_t e = lookup_root<lit_root>(lt, buf);
         unsigned n = e & 0xffu;
         if (n == 0) {
             ret = ST_BAD;
@@ -295,6 +307,16 @@ inline int codes_fast(inflate_state* s, const huff_table* lencode, const huff_ta
         unsigned sym = e >> 16;
         if (sym < 256) {
             out[pos++] = uint8_t(sym);
+            // A second literal needs at most 15 of the 41 bits still
+            // buffered and one byte of the room: taken without a refill.
+            // Anything else is read again after the refill.
+            e = lookup_root<lit_root>(lt, buf);
+            n = e & 0xffu;
+            if (n != 0 && (e >> 16) < 256) {
+                buf >>= n;
+                cnt -= n;
+                out[pos++] = uint8_t(e >> 16);
+            }
             continue;
         }
         if (sym == 256) {
@@ -312,7 +334,7 @@ inline int codes_fast(inflate_state* s, const huff_table* lencode, const huff_ta
         cnt -= n;
 
         // Read the distance.
-        e = lookup(distcode, buf);
+        e = lookup_root<dist_root>(dt, buf);
         n = e & 0xffu;
         if (n == 0) {
             ret = ST_BAD;

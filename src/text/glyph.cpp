@@ -2,10 +2,12 @@
 // their Unicode text, and their place in device space, handed to the text
 // builder in batches.  Also the UTF-8 output the builders share.
 #include <cmath>
+#include <cstring>
 
 #include "data/cjk.h"
 #include "text/clean.h"
 #include "text/words.h"
+#include "text/lex.h"
 #include "text/raw.h"
 #include "text/testing.h"
 
@@ -283,16 +285,38 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
 
 // The glyphs after the first of a simple-font string on an unrotated
 // baseline through the identity CTM, for the raw builder: the records'
-// steps (pen, origin, step_along) with every value in locals, as the
-// common case of real text deserves.  Gives the same answers as the
-// general loop, operation for operation.
+// steps (pen, origin, step_along, code_text) with every value in locals,
+// as the common case of real text deserves.  Gives the same answers as
+// the general loop, operation for operation, but for adding a spacing of
+// exactly 0, which is left out (it could only turn a -0 into a 0, and
+// the raw rule compares positions alone).  The text is written through a
+// local cursor while the block has room for a glyph's most (eight spaces
+// and four bytes per code point) within TEXT_LIMIT; else through
+// text_put and utf8_emit, as the general loop writes it.
 void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_cursor& cur, buf* out) {
     const double* em = fo.em_widths.get();
     const double fs = p.fs, sx = p.sx, h = p.h;
     const double ws_dev = p.ws_dev, ws_ta = p.ws_ta, cs_ta = p.cs_ta;
+    const bool spaced = ws_dev != 0.0 || ws_ta != 0.0 || cs_ta != 0.0;
     const double base = cur.space_base;
+    const double gap_min = 0.05 * base > 0.12 * base ? 0.05 * base : 0.12 * base;
     double e = p.e, prev_end = cur.prev_end_x, x = cur.prev_x;
-    glyph_rec g;
+    // The font's tables in locals: the text's stores could alias them.
+    const int32_t* const tu = fo.tu_index.get();
+    const int32_t tu_size = fo.tu_index_size;
+    const int32_t* const pool = fo.tu_pool.get();
+    const int64_t pool_len = fo.tu_pool_len;
+    const uint32_t* const diffs = fo.differences.get();
+    const bool winansi = fo.winansi;
+    uint8_t* data = out->data;
+    uint64_t len = out->len, room = 0;
+    auto reload = [&] {
+        data = out->data;
+        len = out->len;
+        const uint64_t cap = data ? (out->cap < TEXT_LIMIT + 1 ? out->cap : TEXT_LIMIT + 1) : 0;
+        room = cap > len + 1 ? cap - len - 1 : 0;  // bytes before the NUL's place
+    };
+    reload();
     int32_t one;
     for (int i = 1; i < n; i++) {
         const uint8_t b = s[i];
@@ -300,15 +324,79 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
         const double adv = em[b] * fs * sx * h;
         x = e;
         const double gap = x - prev_end;
-        if (gap > 0.05 * base && gap > 0.12 * base)
-            text_put(out, "        ", (uint64_t)raw_detail::space_count(gap / (base * 0.5)));
-        prev_end = x + adv + (word ? ws_dev : 0.0);
-        g.cps = nullptr;
-        g.n = 0;
-        code_text(fo, b, false, g, &one);
-        for (int k = 0; k < g.n; k++) raw_detail::emit_cp(out, (uint32_t)g.cps[k]);
-        e = ((e + adv) + (word ? ws_ta : 0.0)) + cs_ta;
+        // The code's text, as code_text gives it for a simple font.
+        const int32_t* cps = &one;
+        int k = 1;
+        const int32_t v = tu && b < tu_size ? tu[b] : 0;
+        if (v > 0) {
+            one = v;
+        } else if (v < 0 && pool && (int64_t)((uint32_t)v & 0x7FFFFFFFu) < pool_len) {
+            const int64_t at = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
+            const int32_t n_at = pool[at];
+            cps = pool + at + 1;
+            k = 0;
+            if (n_at > 0) {
+                int64_t last = at + (int64_t)n_at;
+                if (last >= pool_len) last = pool_len - 1;
+                k = (int)(last - at);
+            }
+        } else if (diffs && diffs[b] != 0) {
+            one = (int32_t)diffs[b];
+        } else {
+            uint32_t cp = b;
+            if (winansi && b >= 0x80 && b <= 0x9F) cp = winansi_cp(b);
+            if (is_ctrl(cp)) k = 0;
+            else one = (int32_t)cp;
+        }
+        const bool gapped = gap > gap_min;
+        if ((uint64_t)k <= 64 && room >= 8 + 4 * (uint64_t)k) {
+            // The fast way: everything fits.
+            uint8_t* w = data + len;
+            if (gapped) {
+                const int sp = raw_detail::space_count(gap / (base * 0.5));
+                memcpy(w, "        ", 8);
+                w += sp;
+            }
+            for (int j = 0; j < k; j++) {
+                uint32_t c = (uint32_t)cps[j];
+                if (c - 1 < 0x7F && c != 0x0C) {
+                    *w++ = (uint8_t)c;
+                    continue;
+                }
+                if (c == 0 || c == 0x0C) continue;
+                if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+                if (c < 0x800) {
+                    *w++ = (uint8_t)(0xC0 | (c >> 6));
+                } else if (c < 0x10000) {
+                    *w++ = (uint8_t)(0xE0 | (c >> 12));
+                    *w++ = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+                } else {
+                    *w++ = (uint8_t)(0xF0 | (c >> 18));
+                    *w++ = (uint8_t)(0x80 | ((c >> 12) & 0x3F));
+                    *w++ = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+                }
+                *w++ = (uint8_t)(0x80 | (c & 0x3F));
+            }
+            const uint64_t wrote = (uint64_t)(w - (data + len));
+            len += wrote;
+            room -= wrote;
+        } else {
+            out->len = len;
+            if (data) data[len] = 0;
+            if (gapped) text_put(out, "        ", (uint64_t)raw_detail::space_count(gap / (base * 0.5)));
+            for (int j = 0; j < k; j++) raw_detail::emit_cp(out, (uint32_t)cps[j]);
+            reload();
+        }
+        if (spaced) {
+            prev_end = x + adv + (word ? ws_dev : 0.0);
+            e = ((e + adv) + (word ? ws_ta : 0.0)) + cs_ta;
+        } else {
+            prev_end = x + adv;
+            e = e + adv;
+        }
     }
+    out->len = len;
+    if (data) data[len] = 0;
     p.e = e;
     cur.prev_x = x;
     cur.prev_end_x = prev_end;
@@ -388,7 +476,7 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
                 st->actual_used = true;
             }
             if (To == TO_CLEAN) st->clean->glyph(g);
-            else st->page->glyphs(&g, 1);
+            else st->page->glyph(g);
             continue;
         }
         if (st->batch_len == interp_state::BATCH) {
@@ -407,6 +495,53 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
 }
 
 }  // namespace
+
+bool raw_array(interp_state* st, lexer* lx) {
+    const font* fo = st->cur_font;
+    if (!st->raw || !fo || fo->kind == 1 || !fo->em_widths || fo->vertical) return false;
+    if (!st->frame_ok) update_frame(st);
+    if (!st->frame_plain) return false;
+    // One pen for the array: what show_array's steps would give, string by
+    // string (each string's pen starts where the last one and the moves
+    // after it left the text matrix; nothing else changes in an array).
+    pen p(st, *fo);
+    raw_cursor& cur = st->raw->cursor();
+    buf* out = st->raw->out();
+    const double* em = fo->em_widths.get();
+    for (;;) {
+        double v = 0;
+        const uint8_t* s = nullptr;
+        int n = 0;
+        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
+        if (it == ARR_END) break;
+        if (it == ARR_NUMBER) {
+            // array_move's steps: the kern to the builder, the pen moved
+            // along the unrotated row.
+            const double tx = -v / 1000.0 * st->font_size;
+            glyph_run r;
+            r.font_size = st->font_size;
+            r.sx = st->frame_sx;
+            glyph_rec k;
+            k.kind = KERN;
+            k.run = &r;
+            k.adv = tx * r.sx;
+            st->raw->kern(k);
+            p.e += tx * p.ta;
+            continue;
+        }
+        if (it != ARR_STRING || !s || n <= 0) continue;
+        // emit's steps for a simple font: the first glyph placed and
+        // stepped in full, the rest along the baseline.
+        const uint8_t code = s[0];
+        glyph_rec g;
+        int32_t one;
+        p.place(g, em[code], code == 32);
+        code_text(*fo, code, false, g, &one);
+        raw_builder::step(cur, out, g);
+        raw_simple_along(p, *fo, s, n, cur, out);
+    }
+    return true;
+}
 
 void emit_glyphs(interp_state* st, const font& f, const uint8_t* s, int n) {
     if (!s || n <= 0) return;

@@ -93,12 +93,16 @@ void do_xobject(interp_state* st, const operands& o) {
 
 void show(interp_state* st, const buf& s) {
     if (!s.data || s.len == 0) return;
-    int n = s.len > (uint64_t)CONTENT_LIMIT ? (int)CONTENT_LIMIT : (int)s.len;
+    show_bytes(st, s.data, s.len > (uint64_t)CONTENT_LIMIT ? (int)CONTENT_LIMIT : (int)s.len);
+}
+
+void show_bytes(interp_state* st, const uint8_t* s, int n) {
+    if (!s || n <= 0) return;
     if (st->cur_font) {
-        emit_glyphs(st, *st->cur_font, s.data, n);
+        emit_glyphs(st, *st->cur_font, s, n);
     } else if (st->sink) {
         flush_glyphs(st);
-        st->sink->bytes(s.data, n);
+        st->sink->bytes(s, n);
     }
 }
 
@@ -141,12 +145,16 @@ inline void array_move(interp_state* st, double v) {
 // the pen.  The array's string scratch is emptied at its end.
 void show_array(interp_state* st, lexer* lx) {
     buf* s = &st->array_str;
-    for (;;) {
-        double v = 0;
-        array_item it = lx->next_in_array(s, &v);
-        if (it == ARR_END) break;
-        if (it == ARR_STRING) show(st, *s);
-        else if (it == ARR_NUMBER) array_move(st, v);
+    if (!raw_array(st, lx)) {
+        for (;;) {
+            double v = 0;
+            const uint8_t* str = nullptr;
+            int n = 0;
+            array_item it = lx->next_in_array(s, &str, &n, &v);
+            if (it == ARR_END) break;
+            if (it == ARR_STRING) show_bytes(st, str, n);
+            else if (it == ARR_NUMBER) array_move(st, v);
+        }
     }
     if (s->data) s->len = 0;
 }

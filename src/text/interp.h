@@ -50,9 +50,10 @@ struct lexer {
 
     // The next token; strings go into `str` (emptied first), names into o.
     token_kind next(token* t, buf* str, operands* o);
-    // The next element of an array: a string (into `str`), a number (*num),
-    // or the end of the array or of the data.
-    array_item next_in_array(buf* str, double* num);
+    // The next element of an array: a string (its bytes at *s, *n of
+    // them: in place when it has no escapes, else decoded into `str`), a
+    // number (*num), or the end of the array or of the data.
+    array_item next_in_array(buf* str, const uint8_t** s, int* n, double* num);
 };
 
 
@@ -65,6 +66,12 @@ bool text_operator(const char* op, int op_len);
 void quote_op(interp_state* st, char q, const operands& o, buf* pending);
 // Shows decoded string bytes through the selected font, or without one.
 void show(interp_state* st, const buf& s);
+void show_bytes(interp_state* st, const uint8_t* s, int n);
+// Shows a TJ array whose '[' the lexer has read, to its end, for the raw
+// builder with a simple font on an unrotated baseline through the
+// identity CTM (the common case, in one pass with the pen in locals);
+// false, with nothing read, for any other case.
+bool raw_array(interp_state* st, lexer* lx);
 // Runs the form XObject named in o (Do).
 void do_xobject(interp_state* st, const operands& o);
 

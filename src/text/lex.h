@@ -52,22 +52,77 @@ inline int skip_dict(const uint8_t* d, int len, int pos) {
     return r > pos ? r : pos + 1;
 }
 
-// A number at d[pos]; 0 when none parses (a stray sign or point).
+// A number at d[pos], which starts_number: parse_double_at's steps
+// inline (the same operations, so the same values), without its skip of
+// white space; 0 when none parses (a stray sign or point), one byte on.
 inline double read_number(const uint8_t* d, int len, int* pos) {
-    int q = *pos;
-    double v = parse_double_at(d, len, &q);
-    *pos = q > *pos ? q : *pos + 1;
-    return v;
+    int i = *pos;
+    bool neg = false;
+    if (d[i] == '-') {
+        neg = true;
+        i++;
+    } else if (d[i] == '+') {
+        i++;
+    }
+    if (i >= len) {
+        *pos += 1;
+        return 0.0;
+    }
+    double v = 0.0;
+    bool any = false;
+    while (is_digit(d[i])) {
+        v = v * 10.0 + (d[i] - '0');
+        any = true;
+        if (++i >= len) {
+            *pos = len;
+            return neg ? -v : v;
+        }
+    }
+    if (d[i] == '.') {
+        i++;
+        if (i < len) {
+            double scale = 1.0;
+            while (is_digit(d[i])) {
+                scale *= 0.1;
+                v += (d[i] - '0') * scale;
+                any = true;
+                if (++i >= len) {
+                    *pos = len;
+                    return neg ? -v : v;
+                }
+            }
+        }
+    }
+    if (!any) {
+        *pos += 1;
+        return 0.0;
+    }
+    *pos = i;
+    return neg ? -v : v;
+}
+
+// A literal string at d[pos] ('(') without escapes or nested parentheses:
+// its bytes in place, and where scanning resumes; false for any other.
+inline bool plain_string(const uint8_t* d, int len, int pos, const uint8_t** s, int* n, int* resume) {
+    for (int i = pos + 1; i < len; i++) {
+        const uint8_t c = d[i];
+        if (c == ')') {
+            *s = d + pos + 1;
+            *n = i - pos - 1;
+            *resume = i + 1;
+            return true;
+        }
+        if (c == '\\' || c == '(') return false;
+    }
+    return false;
 }
 
 
 inline token_kind lexer::next(token* t, buf* str, operands* o) {
+    // White space between tokens is stepped over here, not token by token.
+    while (pos < len && is_ws(d[pos])) pos++;
     if (pos >= len) return t->kind = TOK_END;
     uint8_t c = d[pos];
-    if (is_ws(c)) {
-        pos++;
-        return t->kind = TOK_NOTHING;
-    }
     if (c == '%') {
         while (pos < len && d[pos] != '\n' && d[pos] != '\r') pos++;
         return t->kind = TOK_NOTHING;
@@ -126,11 +181,15 @@ inline token_kind lexer::next(token* t, buf* str, operands* o) {
     return t->kind = TOK_OPERATOR;
 }
 
-inline array_item lexer::next_in_array(buf* str, double* num) {
+inline array_item lexer::next_in_array(buf* str, const uint8_t** s, int* n, double* num) {
+    while (pos < len && is_ws(d[pos])) pos++;
     if (pos >= len) return ARR_END;
     uint8_t a = d[pos];
+    if (a == '(' && plain_string(d, len, pos, s, n, &pos)) return ARR_STRING;
     if (a == '(' || (a == '<' && !starts_dict(d, len, pos))) {
         pos = read_string(d, len, pos, str);
+        *s = str->data;
+        *n = str->data ? (int)(str->len > (uint64_t)CONTENT_LIMIT ? (uint64_t)CONTENT_LIMIT : str->len) : 0;
         return ARR_STRING;
     }
     if (a == '<') {

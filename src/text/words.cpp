@@ -80,25 +80,36 @@ inline void to_display(int rot, double a, double b, double* x, double* y) {
     }
 }
 
-// Appends code point c to s as UTF-8 (surrogates and values past U+10FFFF
-// as U+FFFD).
-void utf8_into(std::string* s, uint32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+// Writes code point c at p as UTF-8 (surrogates and values past
+// U+10FFFF as U+FFFD); the end.
+inline char* utf8_to(char* p, uint32_t c) {
     if (c < 0x80) {
-        s->push_back((char)c);
-    } else if (c < 0x800) {
-        s->push_back((char)(0xC0 | c >> 6));
-        s->push_back((char)(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s->push_back((char)(0xE0 | c >> 12));
-        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
-        s->push_back((char)(0x80 | (c & 0x3F)));
-    } else {
-        s->push_back((char)(0xF0 | c >> 18));
-        s->push_back((char)(0x80 | (c >> 12 & 0x3F)));
-        s->push_back((char)(0x80 | (c >> 6 & 0x3F)));
-        s->push_back((char)(0x80 | (c & 0x3F)));
+        *p++ = (char)c;
+        return p;
     }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x800) {
+        *p++ = (char)(0xC0 | c >> 6);
+    } else if (c < 0x10000) {
+        *p++ = (char)(0xE0 | c >> 12);
+        *p++ = (char)(0x80 | (c >> 6 & 0x3F));
+    } else {
+        *p++ = (char)(0xF0 | c >> 18);
+        *p++ = (char)(0x80 | (c >> 12 & 0x3F));
+        *p++ = (char)(0x80 | (c >> 6 & 0x3F));
+    }
+    *p++ = (char)(0x80 | (c & 0x3F));
+    return p;
+}
+
+// Appends the n code points at c to s as UTF-8, in one step.
+void utf8_run(std::string* s, const uint32_t* c, size_t n) {
+    const size_t at = s->size();
+    s->resize(at + 4 * n);
+    char* const b = &(*s)[0];
+    char* p = b + at;
+    for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
+    s->resize((size_t)(p - b));
 }
 
 // How far a font's glyphs reach above and below the baseline, in ems (both
@@ -184,13 +195,22 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             if (&run != run_ || run.serial != run_serial_) take_run(run);
             const uint8_t rot = run_rot_;
             const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
-            cell c;
+            double a0, base;
             switch (rot) {
-                case 1: c.a0 = py; c.base = -px; break;
-                case 2: c.a0 = -px; c.base = -py; break;
-                case 3: c.a0 = -py; c.base = px; break;
-                default: c.a0 = px; c.base = py; break;
+                case 1: a0 = py; base = -px; break;
+                case 2: a0 = -px; base = -py; break;
+                case 3: a0 = -py; base = px; break;
+                default: a0 = px; base = py; break;
             }
+            if (!std::isfinite(a0) || !std::isfinite(base)) continue;
+            // Filled in place: a cell built aside and copied in was read
+            // back whole just after its small fields were written, which
+            // stalled on every glyph.
+            const int k = r.n;
+            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
+            cell& c = cells_.emplace_back();
+            c.a0 = a0;
+            c.base = base;
             c.em = run_em_;
             c.size = run_size_;
             c.a1 = c.a0 + std::fabs(r.adv);
@@ -200,12 +220,10 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
             c.font = run.f;
             // One code point (most glyphs) is kept in the cell itself.
-            c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
-            const int k = r.n;
+            c.cp_at = k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0));
             c.cp_n = (uint32_t)k;
-            if (!std::isfinite(c.a0) || !std::isfinite(c.base)) continue;
-            if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
-            cells_.push_back(c);
+            if (keys_.capacity() < cells_.capacity()) keys_.reserve(cells_.capacity());
+            note_run(c);
         }
         return status::ok;
     });
@@ -232,13 +250,7 @@ status page_builder::build() {
     // after the other: runs of glyphs on one baseline are sorted as keys
     // (their first glyph's index), each run keeping its glyphs in order.
     std::vector<keyed>& keys = keys_;
-    keys.clear();
-    for (int i = 0; i < n;) {
-        int e = i + 1;
-        while (e < n && c[e].rot == c[i].rot && c[e].base == c[i].base) e++;
-        keys.push_back({c[i].base, i, c[i].rot});
-        i = e;
-    }
+    for (size_t j = 0; j < keys.size(); j++) keys[j].e = j + 1 < keys.size() ? keys[j + 1].i : n;
     auto before = [](const keyed& x, const keyed& y) {
         if (x.rot != y.rot) return x.rot < y.rot;
         return x.k != y.k ? x.k < y.k : x.i < y.i;
@@ -247,8 +259,7 @@ status page_builder::build() {
     order_.resize((size_t)n);
     size_t at = 0;
     for (const keyed& k : keys)
-        for (int i = k.i; i < n && (i == k.i || (c[i].rot == k.rot && c[i].base == c[k.i].base)); i++)
-            order_[at++] = i;
+        for (int i = k.i; i < k.e; i++) order_[at++] = i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
     for (int s = 0; s < n;) {
@@ -284,6 +295,7 @@ void page_builder::reset(const page_frame& f, need what) {
     need_ = what;
     outcome_ = status::ok;
     cells_.clear();
+    keys_.clear();
     cps_.clear();
     order_.clear();
     wcells_.clear();
@@ -317,6 +329,10 @@ void page_builder::make_words(int from, int to) {
     // (fake bold, shadows).
     int recent[4] = {-1, -1, -1, -1};
     int nrecent = 0;
+    // The row is in order along: the last glyph kept lies furthest along
+    // of the recent ones, so a glyph at least 0.2 em past it is drawn
+    // once (the common case, decided by one test).
+    double kept_a0 = 0;
     for (int k = from; k < to; k++) {
         const int i = order_[(size_t)k];
         const cell& g = c[i];
@@ -325,7 +341,7 @@ void page_builder::make_words(int from, int to) {
             continue;
         }
         bool twice = false;
-        for (int j = 0; j < nrecent && !twice; j++) {
+        for (int j = 0; j < nrecent && !twice && g.a0 - kept_a0 < 0.2 * g.em; j++) {
             const cell& p = c[recent[j]];
             twice = p.cp_n == g.cp_n && std::fabs(p.a0 - g.a0) < 0.2 * g.em && std::fabs(p.base - g.base) < 0.2 * g.size &&
                     (g.cp_n == 0 || (g.cp_n == 1 ? p.cp_at == g.cp_at
@@ -334,6 +350,7 @@ void page_builder::make_words(int from, int to) {
         }
         if (twice) continue;
         recent[nrecent < 4 ? nrecent++ : (k & 3)] = i;
+        kept_a0 = g.a0;
         // An accent drawn as a glyph of its own joins the letter it is
         // drawn over: the one before it, or the next one.
         const uint32_t mark = g.cp_n == 1 ? mark_of(g.cp_at) : 0;
@@ -366,7 +383,8 @@ void page_builder::make_words(int from, int to) {
         }
         if (!in_word) {
             drop_empty(row);
-            word_geo w;
+            // Filled in place (see glyphs()).
+            word_geo& w = wcells_.emplace_back();
             w.a0 = g.a0;
             w.a1 = g.a1;
             w.top = g.top;
@@ -378,7 +396,6 @@ void page_builder::make_words(int from, int to) {
             w.rot = g.rot;
             w.row = row;
             w.glued = glued;
-            wcells_.push_back(w);
             in_word = true;
             w_a1 = g.a1;
             w_em = g.em;
@@ -484,7 +501,7 @@ void page_builder::make_lines() {
                 if (split) line = nullptr;
             }
             if (!line) {
-                line_rec l;
+                line_rec& l = lines_.emplace_back();  // filled in place (see glyphs())
                 l.a0 = w.a0;
                 l.a1 = w.a1;
                 l.top = w.top;
@@ -494,8 +511,7 @@ void page_builder::make_lines() {
                 l.rot = w.rot;
                 l.row = r;
                 l.wfirst = l.wend = k;
-                lines_.push_back(l);
-                line = &lines_.back();
+                line = &l;
             }
             line->wend = k + 1;
             if (w.a1 > line->a1) line->a1 = w.a1;
@@ -723,7 +739,7 @@ void page_builder::emit_words() {
                 if (g.cp_n == 0) continue;
                 // The words' texts keep to the limit of a page's text.
                 if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
-                page_word w;
+                page_word& w = words_.emplace_back();  // filled in place (see glyphs())
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);
                 to_display(g.rot, g.a1, g.bot, &xb, &yb);
@@ -741,13 +757,12 @@ void page_builder::emit_words() {
                     tmp.assign(cp, cp + g.cp_n);
                     lv.resize(tmp.size());
                     bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
-                    for (uint32_t c : tmp) utf8_into(&pool_, c);
+                    utf8_run(&pool_, tmp.data(), tmp.size());
                 } else {
-                    for (uint32_t k = 0; k < g.cp_n; k++) utf8_into(&pool_, cp[k]);
+                    utf8_run(&pool_, cp, g.cp_n);
                 }
                 w.text_len = (uint32_t)pool_.size() - w.text_at;
                 pool_.push_back('\0');
-                words_.push_back(w);
             }
             if (wn) ln++;
         }
@@ -777,7 +792,10 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
-            for (; *col < target; (*col)++) out->push_back(' ');
+            if (*col < target) {
+                out->insert(out->end(), (size_t)(target - *col), ' ');
+                *col = target;
+            }
             *end = g.a1;
         } else if (!first) {
             out->push_back(' ');
@@ -798,6 +816,17 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
 namespace {
 
 void put_cps(buf* out, const std::vector<uint32_t>& v) {
+    // At most four bytes each: written in place when the block has room
+    // within TEXT_LIMIT, so that no append can be refused; else one by one.
+    const uint64_t most = 4 * (uint64_t)v.size();
+    if (out->data && !out->failed && out->cap - out->len > most && out->len + most <= TEXT_LIMIT) {
+        char* const b = (char*)out->data + out->len;
+        char* p = b;
+        for (uint32_t c : v) p = utf8_to(p, c);
+        out->len += (uint64_t)(p - b);
+        out->data[out->len] = 0;
+        return;
+    }
     for (uint32_t c : v) {
         if (c < 0x80) {
             if (out->len <= TEXT_LIMIT - 1) buf_byte(out, (uint8_t)c);

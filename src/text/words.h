@@ -6,6 +6,7 @@
 // are in words.cpp.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
         run_ = nullptr;
     }
     void glyphs(const glyph_rec* g, int n) override;
+    // One glyph, as glyphs() takes it: inline for the interpreter's loop
+    // while the cell fits the table's room (nothing to allocate, so
+    // nothing to fail); else through glyphs().
+    inline void glyph(const glyph_rec& r);
     // Bytes shown without a font have no place: they are left out.
     void bytes(const uint8_t*, int) override {}
     // Groups the glyphs into words, lines and blocks.
@@ -118,12 +123,29 @@ private:
     double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
     // Scratch of build() and make_lines(), kept for the next page.
+    // A run of cells [i, e) drawn one after the other on one baseline k of
+    // rotation rot.  Runs are noted as the cells come (e is set when the
+    // page is done); the table keeps room for as many runs as there are
+    // cells, so that noting one never allocates.
     struct keyed {
         double k;
-        int i;
+        int i, e;
         uint8_t rot;
     };
     std::vector<keyed> keys_;
+    // Notes cell c (just added, the last of cells_) in keys_.
+    void note_run(const cell& c) {
+        const size_t n = cells_.size();
+        if (n > 1) {
+            const cell& p = cells_[n - 2];
+            if (p.rot == c.rot && p.base == c.base) return;
+        }
+        keyed& k = keys_.emplace_back();
+        k.k = c.base;
+        k.i = (int)(n - 1);
+        k.e = 0;
+        k.rot = c.rot;
+    }
     std::vector<double> gaps_;
     std::vector<cell> cells_;
     std::vector<int32_t> cps_;
@@ -139,6 +161,44 @@ private:
     int main_rot_ = 0;
     bool rtl_page_ = false;
 };
+
+inline void page_builder::glyph(const glyph_rec& r) {
+    if (r.n > 1 || cells_.size() == cells_.capacity() || keys_.capacity() < cells_.capacity() ||
+        outcome_ != status::ok) {
+        glyphs(&r, 1);
+        return;
+    }
+    // The steps of glyphs() for a glyph of at most one code point.
+    if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) return;
+    const glyph_run& run = *r.run;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) return;
+    if (&run != run_ || run.serial != run_serial_) take_run(run);
+    const matrix& m = frame_.to;
+    const uint8_t rot = run_rot_;
+    const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
+    double a0, base;
+    switch (rot) {
+        case 1: a0 = py; base = -px; break;
+        case 2: a0 = -px; base = -py; break;
+        case 3: a0 = -py; base = px; break;
+        default: a0 = px; base = py; break;
+    }
+    if (!std::isfinite(a0) || !std::isfinite(base)) return;
+    cell& c = cells_.emplace_back();
+    c.a0 = a0;
+    c.base = base;
+    c.em = run_em_;
+    c.size = run_size_;
+    c.a1 = c.a0 + std::fabs(r.adv);
+    c.top = c.base - run_asc_;
+    c.bot = c.base + run_desc_;
+    c.rot = rot;
+    c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+    c.font = run.f;
+    c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
+    c.cp_n = (uint32_t)r.n;
+    note_run(c);
+}
 
 // A page model borrowed from a context's pool, given back when the lease
 // ends.
