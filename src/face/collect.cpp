@@ -117,71 +117,94 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
         return status::ok;
     };
     if (threads <= 1) return one_thread();
-    // Pages are read on `threads` threads of the call's own, each taking the
+    // Pages are read by this thread and threads - 1 helpers, each taking the
     // next page not yet taken, at most PAGES_AHEAD per thread past the page
-    // whose turn it is; this thread hands them to the sink in turn.  A
-    // page's slot is the reader's until it is ready, then this thread's.
+    // whose turn it is.  Only this thread hands pages to the sink: after
+    // each page it reads it takes those ready in turn, and it waits only
+    // when no page is left to read.  A page's slot is its reader's until it
+    // is ready, then this thread's.  Waking a thread costs more than a
+    // short page, so helpers are woken only when room comes, and this
+    // thread only when the page it waits for is ready.
     const size_t ahead = threads * PAGES_AHEAD;
     std::unique_ptr<page_done[]> done(new (std::nothrow) page_done[ahead]);
     if (!done) return status::no_memory;
     std::mutex m;
-    std::condition_variable turn;
-    size_t next = first, taken = first;  // the next page to read, the next to take
-    bool stop = false;
-    auto work = [&] {
+    std::condition_variable room, ready;  // helpers wait for room, this thread for its page
+    size_t next = first, taken = first;     // the next page to read, the next to take
+    int helpers_waiting = 0;
+    bool waiting = false, stop = false;
+    auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
+    // Reads page i into its slot; under no lock.
+    auto read = [&](size_t i) {
+        page_done& p = slot(i);
+        p.w = pages.page;
+        p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
+    };
+    auto help = [&] {
+        std::unique_lock<std::mutex> g(m);
         for (;;) {
-            size_t i;
-            {
-                std::unique_lock<std::mutex> g(m);
-                turn.wait(g, [&] { return stop || next >= end || next < taken + ahead; });
-                if (stop || next >= end) return;
-                i = next++;
+            while (!stop && next < end && next >= taken + ahead) {
+                helpers_waiting++;
+                room.wait(g);
+                helpers_waiting--;
             }
-            page_done& p = done[(i - first) % ahead];
-            p.w = pages.page;
-            p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
-            std::lock_guard<std::mutex> g(m);
-            p.ready = true;
-            turn.notify_all();
+            if (stop || next >= end) return;
+            const size_t i = next++;
+            g.unlock();
+            read(i);
+            g.lock();
+            slot(i).ready = true;
+            if (waiting && i == taken) ready.notify_one();
         }
     };
-    std::vector<std::thread> readers;
+    std::vector<std::thread> helpers;
     try {
-        readers.reserve(threads);
-        for (size_t k = 0; k < threads; k++) readers.emplace_back(work);
+        helpers.reserve(threads - 1);
+        for (size_t k = 1; k < threads; k++) helpers.emplace_back(help);
     } catch (...) {
-        // Fewer threads than asked for: those that started do the work.
+        // Fewer threads than asked for: those that started help.
     }
-    if (readers.empty()) return one_thread();
     status result = status::ok;
+    std::unique_lock<std::mutex> g(m);
     while (!stop) {
-        page_done& p = done[(taken - first) % ahead];
-        {
-            std::unique_lock<std::mutex> g(m);
-            turn.wait(g, [&] { return p.ready; });
+        if (slot(taken).ready) {
+            page_done& p = slot(taken);
             p.ready = false;
-        }
-        step k = step::stop;
-        if (sink.more(taken)) {
-            // Near the end of the call's budget the page gets less than a
-            // page's budget: it is read again with what one thread would
-            // have given it, so that the same pages are cut.
-            work_budget w = pages.call.next_page(pages.page);
-            if (w.limit < pages.page.limit) {
-                p.text.reset();
-                p.s = extract_page(c, (int)taken, &p.text, &w, mode);
-                p.w = w;
+            g.unlock();
+            step k = step::stop;
+            if (sink.more(taken)) {
+                // Near the end of the call's budget the page gets less than
+                // a page's budget: it is read again with what one thread
+                // would have given it, so that the same pages are cut.
+                work_budget w = pages.call.next_page(pages.page);
+                if (w.limit < pages.page.limit) {
+                    p.text.reset();
+                    p.s = extract_page(c, (int)taken, &p.text, &w, mode);
+                    p.w = w;
+                }
+                k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
             }
-            k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
+            p.text.reset();
+            g.lock();
+            taken++;
+            if (k != step::go || taken == end) stop = true;
+            if (k == step::no_memory) result = status::no_memory;
+            if (helpers_waiting) room.notify_all();
+        } else if (next < end && next < taken + ahead) {
+            const size_t i = next++;
+            g.unlock();
+            read(i);
+            g.lock();
+            slot(i).ready = true;
+        } else {
+            waiting = true;
+            ready.wait(g);
+            waiting = false;
         }
-        p.text.reset();
-        std::lock_guard<std::mutex> g(m);
-        taken++;
-        if (k != step::go || taken == end) stop = true;
-        if (k == step::no_memory) result = status::no_memory;
-        turn.notify_all();
     }
-    for (std::thread& r : readers) r.join();
+    if (helpers_waiting) room.notify_all();
+    g.unlock();
+    for (std::thread& h : helpers) h.join();
     return result;
 }
 
