@@ -261,8 +261,9 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_
 /* The threads the calls over many pages of `doc` (pdftext_doc_text,
  * pdftext_doc_search, their _mode forms and pdftext_doc_each_page) may
  * use: 1, the default, reads the pages on the calling thread; more reads
- * them on that many threads of the call's own while the calling thread
- * joins (or searches, or hands on) their texts in page order, so
+ * them on that many threads, the calling thread and helpers of the call's
+ * own, while the calling thread joins (or searches, or hands on) their
+ * texts in page order, so
  * the answer is byte for byte the one a single thread gives (but for one
  * corner: when the call's work budget runs out, the page it runs out on
  * may move by the cost of a font or form that another thread read

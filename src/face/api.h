@@ -63,9 +63,9 @@ struct page_sink {
 };
 
 // Reads pages first..end-1 (0-based) of c's document in `mode` and hands
-// them to `sink` in order.  With c.threads above 1 the pages are read on
-// that many threads of the call's own, at most PAGES_AHEAD each past the
-// page whose turn it is, while this thread hands them on; every page has
+// them to `sink` in order, on the calling thread.  With c.threads above 1
+// the pages are read on that many threads (this one and helpers of the
+// call's own), at most PAGES_AHEAD each past the page whose turn it is; every page has
 // the budget it would have had read after the one before (within the
 // call's, work_budget::for_call of the pages asked for), so the pages
 // and what is cut are those of one thread.  ok, or no_memory; pages cut
