@@ -134,11 +134,17 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     int helpers_waiting = 0;
     bool waiting = false, stop = false;
     auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
-    // Reads page i into its slot; under no lock.
+    // Reads page i into its slot; under no lock.  Nothing may escape a
+    // helper (or this thread while helpers run): memory that runs out
+    // fails the page.
     auto read = [&](size_t i) {
         page_done& p = slot(i);
         p.w = pages.page;
-        p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
+        try {
+            p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
+        } catch (...) {
+            p.s = status::no_memory;
+        }
     };
     auto help = [&] {
         std::unique_lock<std::mutex> g(m);
@@ -172,17 +178,22 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             p.ready = false;
             g.unlock();
             step k = step::stop;
-            if (sink.more(taken)) {
-                // Near the end of the call's budget the page gets less than
-                // a page's budget: it is read again with what one thread
-                // would have given it, so that the same pages are cut.
-                work_budget w = pages.call.next_page(pages.page);
-                if (w.limit < pages.page.limit) {
-                    p.text.reset();
-                    p.s = extract_page(c, (int)taken, &p.text, &w, mode);
-                    p.w = w;
+            try {
+                if (sink.more(taken)) {
+                    // Near the end of the call's budget the page gets less
+                    // than a page's budget: it is read again with what one
+                    // thread would have given it, so that the same pages
+                    // are cut.
+                    work_budget w = pages.call.next_page(pages.page);
+                    if (w.limit < pages.page.limit) {
+                        p.text.reset();
+                        p.s = extract_page(c, (int)taken, &p.text, &w, mode);
+                        p.w = w;
+                    }
+                    k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
                 }
-                k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
+            } catch (...) {
+                k = step::no_memory;
             }
             p.text.reset();
             g.lock();
