@@ -134,12 +134,12 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     int helpers_waiting = 0;
     bool waiting = false, stop = false;
     auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
-    // Reads page i into its slot; under no lock.  Nothing may escape a
-    // helper (or this thread while helpers run): memory that runs out
-    // fails the page.
-    auto read = [&](size_t i) {
+    // Reads page i into its slot with budget b; under no lock.  Nothing
+    // may escape a helper (or this thread while helpers run): memory that
+    // runs out fails the page.
+    auto read = [&](size_t i, const work_budget& b) {
         page_done& p = slot(i);
-        p.w = pages.page;
+        p.w = b;
         try {
             p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
         } catch (...) {
@@ -156,8 +156,11 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             }
             if (stop || next >= end) return;
             const size_t i = next++;
+            // What the call has left now: no more than the page will have
+            // when its turn comes, so read-ahead never spends past the call.
+            const work_budget b = pages.call.next_page(pages.page);
             g.unlock();
-            read(i);
+            read(i, b);
             g.lock();
             slot(i).ready = true;
             if (waiting && i == taken) ready.notify_one();
@@ -176,21 +179,26 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
         if (slot(taken).ready) {
             page_done& p = slot(taken);
             p.ready = false;
+            // The budget one thread would give the page now.  It was read
+            // with at least that; when with more, and it spent less than
+            // this without being refused, it came out as it would have with
+            // this; else it is read again with this, so that the same pages
+            // are cut as by one thread.
+            work_budget w = pages.call.next_page(pages.page);
+            const bool same = p.w.limit == w.limit || (!p.w.refused && p.w.spent < w.limit);
             g.unlock();
             step k = step::stop;
             try {
                 if (sink.more(taken)) {
-                    // Near the end of the call's budget the page gets less
-                    // than a page's budget: it is read again with what one
-                    // thread would have given it, so that the same pages
-                    // are cut.
-                    work_budget w = pages.call.next_page(pages.page);
-                    if (w.limit < pages.page.limit) {
+                    if (!same) {
                         p.text.reset();
                         p.s = extract_page(c, (int)taken, &p.text, &w, mode);
                         p.w = w;
                     }
-                    k = pages.add(taken, p.w, p.s) == status::ok ? sink.take(taken, p.text) : step::no_memory;
+                    g.lock();
+                    const status added = pages.add(taken, p.w, p.s);
+                    g.unlock();
+                    k = added == status::ok ? sink.take(taken, p.text) : step::no_memory;
                 }
             } catch (...) {
                 k = step::no_memory;
@@ -203,8 +211,9 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             if (helpers_waiting) room.notify_all();
         } else if (next < end && next < taken + ahead) {
             const size_t i = next++;
+            const work_budget b = pages.call.next_page(pages.page);
             g.unlock();
-            read(i);
+            read(i, b);
             g.lock();
             slot(i).ready = true;
         } else {
