@@ -126,11 +126,15 @@ constexpr size_t DOC_TEXT_LIMIT = 0x7FFFFFFF;
 constexpr int SEARCH_HITS_LIMIT = 4096;
 // Bytes of a search phrase that count: longer phrases are cut.
 constexpr size_t SEARCH_PHRASE_LIMIT = 255;
-// Threads one call over all pages may use, and the pages each may have
-// done ahead of the one the joined text waits for: page texts held at
-// once are at most their product.
+// Threads one call over all pages may use, and the pages each may read
+// ahead of the one whose turn it is.
 constexpr int MAX_CALL_THREADS = 64;
 constexpr int PAGES_AHEAD = 4;
+// Bytes of page texts read ahead and waiting for their turn, past which no
+// page is started until they are taken: real pages make a few KiB, while
+// pages sharing a text bomb make 1 GiB each.  So a call on N threads holds
+// at most this, N pages being read and the joined text.
+constexpr uint64_t PAGES_AHEAD_BYTES = uint64_t(64) << 20;
 
 // --- resources and fonts -----------------------------------------------------------
 

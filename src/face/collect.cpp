@@ -132,6 +132,10 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     std::condition_variable room, ready;  // helpers wait for room, this thread for its page
     size_t next = first, taken = first;     // the next page to read, the next to take
     int helpers_waiting = 0;
+    uint64_t held = 0;  // bytes of the texts read ahead and not yet taken
+    // Room for one more page: within the pages ahead, and the texts read
+    // ahead (a text bomb makes pages of 1 GiB) below PAGES_AHEAD_BYTES.
+    auto room_for_more = [&] { return next < taken + ahead && held < PAGES_AHEAD_BYTES; };
     bool waiting = false, stop = false;
     auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
     // Reads page i into its slot with budget b; under no lock.  Nothing
@@ -149,7 +153,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     auto help = [&] {
         std::unique_lock<std::mutex> g(m);
         for (;;) {
-            while (!stop && next < end && next >= taken + ahead) {
+            while (!stop && next < end && !room_for_more()) {
                 helpers_waiting++;
                 room.wait(g);
                 helpers_waiting--;
@@ -163,6 +167,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             read(i, b);
             g.lock();
             slot(i).ready = true;
+            held += slot(i).text.len;
             if (waiting && i == taken) ready.notify_one();
         }
     };
@@ -179,6 +184,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
         if (slot(taken).ready) {
             page_done& p = slot(taken);
             p.ready = false;
+            held -= p.text.len;
             // The budget one thread would give the page now.  It was read
             // with at least that; when with more, and it spent less than
             // this without being refused, it came out as it would have with
@@ -209,13 +215,14 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             if (k != step::go || taken == end) stop = true;
             if (k == step::no_memory) result = status::no_memory;
             if (helpers_waiting) room.notify_all();
-        } else if (next < end && next < taken + ahead) {
+        } else if (next < end && room_for_more()) {
             const size_t i = next++;
             const work_budget b = pages.call.next_page(pages.page);
             g.unlock();
             read(i, b);
             g.lock();
             slot(i).ready = true;
+            held += slot(i).text.len;
         } else {
             waiting = true;
             ready.wait(g);
