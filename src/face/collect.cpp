@@ -138,17 +138,25 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     auto room_for_more = [&] { return next < taken + ahead && held < PAGES_AHEAD_BYTES; };
     bool waiting = false, stop = false;
     auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
-    // Reads page i into its slot with budget b; under no lock.  Nothing
-    // may escape a helper (or this thread while helpers run): memory that
-    // runs out fails the page.
-    auto read = [&](size_t i, const work_budget& b) {
+    // Claims the next page and reads it into its slot, under no lock (g is
+    // held on entry and on return), with what the call has left now: no
+    // more than the page will have when its turn comes, so read-ahead
+    // never spends past the call.  Nothing may escape a helper (or this
+    // thread while helpers run): memory that runs out fails the page.
+    auto read_next = [&](std::unique_lock<std::mutex>& g) {
+        const size_t i = next++;
         page_done& p = slot(i);
-        p.w = b;
+        p.w = pages.call.next_page(pages.page);
+        g.unlock();
         try {
             p.s = extract_page(c, (int)i, &p.text, &p.w, mode);
         } catch (...) {
             p.s = status::no_memory;
         }
+        g.lock();
+        p.ready = true;
+        held += p.text.len;
+        return i;
     };
     auto help = [&] {
         std::unique_lock<std::mutex> g(m);
@@ -159,16 +167,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
                 helpers_waiting--;
             }
             if (stop || next >= end) return;
-            const size_t i = next++;
-            // What the call has left now: no more than the page will have
-            // when its turn comes, so read-ahead never spends past the call.
-            const work_budget b = pages.call.next_page(pages.page);
-            g.unlock();
-            read(i, b);
-            g.lock();
-            slot(i).ready = true;
-            held += slot(i).text.len;
-            if (waiting && i == taken) ready.notify_one();
+            if (read_next(g) == taken && waiting) ready.notify_one();
         }
     };
     std::vector<std::thread> helpers;
@@ -216,13 +215,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             if (k == step::no_memory) result = status::no_memory;
             if (helpers_waiting) room.notify_all();
         } else if (next < end && room_for_more()) {
-            const size_t i = next++;
-            const work_budget b = pages.call.next_page(pages.page);
-            g.unlock();
-            read(i, b);
-            g.lock();
-            slot(i).ready = true;
-            held += slot(i).text.len;
+            read_next(g);
         } else {
             waiting = true;
             ready.wait(g);

@@ -69,17 +69,6 @@ void text_string_utf8(const uint8_t* b, uint64_t n, buf* out) {
     }
 }
 
-// The bytes of object `e`'s value: a member's body, or the file from after
-// "obj" up to its stream keyword or endobj.
-byte_range value_of(const doc* d, const obj_entry& e) {
-    if (e.in_objstm) return {e.body, 0, e.body_len};
-    if (e.hdr_off < 0) return {nullptr, 0, 0};
-    const int end = e.stream_kw_off > e.hdr_off ? e.stream_kw_off : e.endobj_off > e.hdr_off ? e.endobj_off : d->size;
-    const int o = find_kw(d->data, end, e.hdr_off, "obj");
-    if (o < 0) return {nullptr, 0, 0};
-    return {d->data, o + 3, end};
-}
-
 // The information dictionary: /Info of the trailer that named /Encrypt,
 // else of the last trailer dictionary or cross-reference stream in the
 // file that has one (an update appends its trailer after the older ones).
@@ -183,7 +172,7 @@ int info_entry(const doc* d, const char* key, buf* out) {
     if (p < r.end && is_digit(r.bytes[p]) && read_ref(r.bytes, r.end, p, &num, &after)) {
         const obj_entry* e = doc_find(d, num);
         if (!e) return 0;
-        r = value_of(d, *e);
+        r = obj_value(d, *e);
         if (!r.ok()) return 0;
         p = skip_ws(r.bytes, r.start, r.end);
     }

@@ -14,6 +14,15 @@ byte_range dict_range(const uint8_t* data, int size, const obj_entry& e) {
     return {data, e.dict_off, lim};
 }
 
+byte_range obj_value(const doc* d, const obj_entry& e) {
+    if (e.in_objstm) return {e.body, 0, e.body_len};
+    if (e.hdr_off < 0) return {nullptr, 0, 0};
+    const int end = e.stream_kw_off > e.hdr_off ? e.stream_kw_off : e.endobj_off > e.hdr_off ? e.endobj_off : d->size;
+    const int o = find_kw(d->data, end, e.hdr_off, "obj");
+    if (o < 0) return {nullptr, 0, 0};
+    return {d->data, o + 3, end};
+}
+
 void doc::reset() {
     free(data);
     data = nullptr;

@@ -104,6 +104,10 @@ struct doc {
     void reset();
 };
 
+// The bytes of an object's value: a member's body, or the file from after
+// "obj" up to its stream keyword or endobj.  No range when there is none.
+byte_range obj_value(const doc* d, const obj_entry& e);
+
 // Entry of object `num`, or null.
 const obj_entry* doc_find(const doc* d, int num);
 // The slot of entry `e` in d->objs (0 .. objs.size() - 1), for tables

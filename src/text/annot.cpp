@@ -93,17 +93,6 @@ void each_entry(const byte_range& r, work_budget* w, F f) {
 
 bool key_is(const char* k, int n, const char* name) { return (size_t)n == strlen(name) && memcmp(k, name, (size_t)n) == 0; }
 
-// The bytes of an object's value: a member's body, or the file from after
-// "obj" up to its stream keyword or endobj.
-byte_range obj_body(const doc* d, const obj_entry& e) {
-    if (e.in_objstm) return {e.body, 0, e.body_len};
-    if (e.hdr_off < 0) return {nullptr, 0, 0};
-    const int end = e.stream_kw_off > e.hdr_off ? e.stream_kw_off : e.endobj_off > e.hdr_off ? e.endobj_off : d->size;
-    const int o = find_kw(d->data, end, e.hdr_off, "obj");
-    if (o < 0) return {nullptr, 0, 0};
-    return {d->data, o + 3, end};
-}
-
 // The value at r.bytes[p], or the value of the object it names when it is
 // a reference: a range that starts at it.  False when there is none.
 bool resolve(const doc* d, byte_range r, int p, byte_range* out) {
@@ -118,7 +107,7 @@ bool resolve(const doc* d, byte_range r, int p, byte_range* out) {
         }
         const obj_entry* e = doc_find(d, num);
         if (!e) return false;
-        r = obj_body(d, *e);
+        r = obj_value(d, *e);
         if (!r.ok()) return false;
         p = r.start;
     }
@@ -348,7 +337,7 @@ form_info acroform(const doc* d, work_budget* w) {
     form_info fi;
     const obj_entry* cat = doc_find(d, d->catalog_num > 0 ? d->catalog_num : d->root_num);
     if (!cat) return fi;
-    byte_range c = obj_body(d, *cat), form{};
+    byte_range c = obj_value(d, *cat), form{};
     int form_at = -1;
     if (!c.ok()) return fi;
     each_entry(c, w, [&](const char* k, int n, int v) {
@@ -501,7 +490,7 @@ void one_annotation(interp_state* st, const byte_range& a, const font& uni, cons
 void page_annotations(interp_state* st, const obj_entry& page) {
     const doc* d = st->d;
     if (!d) return;
-    const byte_range pr = obj_body(d, page);
+    const byte_range pr = obj_value(d, page);
     if (!pr.ok()) return;
     int annots = -1;
     each_entry(pr, st->work, [&](const char* k, int n, int v) {

@@ -518,14 +518,7 @@ bool raw_array(interp_state* st, lexer* lx) {
             // array_move's steps: the kern to the builder, the pen moved
             // along the unrotated row.
             const double tx = -v / 1000.0 * st->font_size;
-            glyph_run r;
-            r.font_size = st->font_size;
-            r.sx = st->frame_sx;
-            glyph_rec k;
-            k.kind = KERN;
-            k.run = &r;
-            k.adv = tx * r.sx;
-            st->raw->kern(k);
+            raw_kern(st, tx);
             p.e += tx * p.ta;
             continue;
         }

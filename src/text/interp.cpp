@@ -114,16 +114,7 @@ inline void array_move(interp_state* st, double v) {
     // first row; horizontal scaling does not enter, as in the raw rule.
     double tx = -v / 1000.0 * st->font_size;
     if (st->raw) {
-        // The raw builder reads the size and the scale alone.
-        if (!st->frame_ok) update_frame(st);
-        glyph_run r;
-        r.font_size = st->font_size;
-        r.sx = st->frame_sx;
-        glyph_rec k;
-        k.kind = KERN;
-        k.run = &r;
-        k.adv = tx * r.sx;
-        st->raw->kern(k);
+        raw_kern(st, tx);
     } else if (!st->clean && !st->page) {
         const glyph_run* r = current_run(st, nullptr);
         if (st->batch_len == interp_state::BATCH) {

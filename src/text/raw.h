@@ -150,4 +150,18 @@ inline void raw_builder::kern(const glyph_rec& k) {
     }
 }
 
+// A TJ move of tx text-space units to the raw builder, which reads the
+// font size and the frame's scale alone.
+inline void raw_kern(interp_state* st, double tx) {
+    if (!st->frame_ok) update_frame(st);
+    glyph_run r;
+    r.font_size = st->font_size;
+    r.sx = st->frame_sx;
+    glyph_rec k;
+    k.kind = KERN;
+    k.run = &r;
+    k.adv = tx * r.sx;
+    st->raw->kern(k);
+}
+
 }  // namespace pdftext
