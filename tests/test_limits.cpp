@@ -208,3 +208,56 @@ TEST(Handle, StatusOfEachCallAndCallerCaps) {
     EXPECT_EQ(pdftext_doc_last_status(nullptr, &page), PDFTEXT_FAILED);
     EXPECT_EQ(pdftext_doc_set_limits(nullptr, 1, 1), 0);
 }
+
+TEST(Handle, PageModelsKeepAtMostTheGlyphLimit) {
+    // 140,000 codes that each map to 16 letters: 2,240,000 code points on
+    // one line, past MODEL_GLYPH_LIMIT (2^21).  Raw text streams them;
+    // the other modes keep a model of the page or of the line and are cut
+    // (before, one such page took 7.7 GB in clean text and 9.8 GB in
+    // layout).
+    const uint64_t codes = 140000;
+    static_assert(140000 * 17 > MODEL_GLYPH_LIMIT, "the page passes the limit");
+    handle d = open_bytes(hostile::pages_share_text_bomb(1, codes));
+    ASSERT_TRUE(d);
+    struct row {
+        int mode;
+        int status;
+        const char* why;
+    } rows[] = {
+        {PDFTEXT_MODE_RAW, PDFTEXT_COMPLETE, "raw text keeps no model: the whole text"},
+        {PDFTEXT_MODE_CLEAN, PDFTEXT_CUT, "the clean line stops at the limit"},
+        {PDFTEXT_MODE_LAYOUT, PDFTEXT_CUT, "the page model stops at the limit"},
+        {PDFTEXT_MODE_READING, PDFTEXT_CUT, "the page model stops at the limit"},
+    };
+    for (const row& r : rows) {
+        size_t len = 0;
+        char* t = pdftext_doc_page_text_mode(d.get(), 1, r.mode, 0, &len);
+        ASSERT_NE(t, nullptr) << r.why;
+        pdftext_free(t);
+        int page = -1;
+        EXPECT_EQ(pdftext_doc_last_status(d.get(), &page), r.status) << r.why;
+        EXPECT_EQ(page, r.status == PDFTEXT_CUT ? 1 : 0) << r.why;
+        if (r.status == PDFTEXT_COMPLETE) EXPECT_EQ(len, codes * 16) << r.why;
+        else EXPECT_TRUE(len > 0 && len <= MODEL_GLYPH_LIMIT + 1) << r.why << " (and a line feed): " << len;
+    }
+
+    // The words call reports how it ended as the text calls do.
+    size_t n = 0;
+    pdftext_word* w = pdftext_doc_page_words(d.get(), 1, 0, &n);
+    ASSERT_NE(w, nullptr);
+    pdftext_free(w);
+    int page = -1;
+    EXPECT_EQ(pdftext_doc_last_status(d.get(), &page), PDFTEXT_CUT) << "a page past the limit";
+    EXPECT_EQ(page, 1);
+    handle small = open_bytes(testpdf::simple_doc({"BT /F1 12 Tf (two words) Tj ET"}));
+    w = pdftext_doc_page_words(small.get(), 1, 0, &n);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(n, 2u);
+    pdftext_free(w);
+    EXPECT_EQ(pdftext_doc_last_status(small.get(), &page), PDFTEXT_COMPLETE) << "complete";
+    pdftext_doc_set_limits(small.get(), 0, 1);
+    w = pdftext_doc_page_words(small.get(), 1, 0, &n);
+    pdftext_free(w);
+    EXPECT_EQ(pdftext_doc_last_status(small.get(), &page), PDFTEXT_CUT) << "one unit of work reads no word";
+    EXPECT_EQ(page, 1);
+}

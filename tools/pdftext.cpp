@@ -423,7 +423,9 @@ char* int_to(char* p, long v) {
 // Writes the words of pages first..last with their boxes: pdftotext's
 // -bbox XHTML (a <page> per page, a <word> per word) or its -tsv table
 // (a row per page, block, line and word).  *pages counts the pages written.
-int write_words(const options& o, pdftext_doc* doc, long first, long last, writer* w, long* pages) {
+int write_words(const options& o, pdftext_doc* doc, const char* path, long first, long last, writer* w,
+                long* pages) {
+    bool warned = false;
     std::string s;
     char num[512];
     if (o.words == WORDS_BBOX)
@@ -438,6 +440,12 @@ int write_words(const options& o, pdftext_doc* doc, long first, long last, write
         pdftext_word* words = nullptr;
         if (!pdftext_doc_page_size(doc, (int)p, &pw, &ph) || !(words = pdftext_doc_page_words(doc, (int)p, 0, &n)))
             return library_failure(o, "cannot extract the words");
+        // The first page a limit cut is named, as for the text.
+        int cut = 0;
+        if (!warned && pdftext_doc_last_status(doc, &cut) == PDFTEXT_CUT) {
+            warn_if_cut(o, doc, path, false);
+            warned = true;
+        }
         if (o.words == WORDS_BBOX) {
             snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
             s += num;
@@ -606,7 +614,7 @@ int extract(const options& o, const char* path, const char* out, long* pages) {
     int rc = choose_pages(o, doc, &span);
     if (rc == EXIT_OK) rc = open_output(o, out, &w);
     if (rc == EXIT_OK && o.words)
-        rc = write_words(o, doc, span.first, span.last, &w, pages);
+        rc = write_words(o, doc, path, span.first, span.last, &w, pages);
     else if (rc == EXIT_OK)
         rc = write_pages(o, doc, path, span.first, span.last, &w, pages);
     pdftext_close(doc);

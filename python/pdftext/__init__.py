@@ -421,6 +421,7 @@ class Document:
             ptr = self._lib.doc_page_words(handle, number, 0, ctypes.byref(count))
             if not ptr:
                 raise self._page_failure()
+            self._warn_if_cut(handle, "the words of page %d" % number)
             try:
                 return [(w.x0, w.y0, w.x1, w.y1, _decode(w.text), w.block, w.line, w.word)
                         for w in ptr[:count.value]]

@@ -257,6 +257,7 @@ def test_encrypted_documents_open(name, password):
         ({"max_work": 1}, lambda d: d.page(3), 3, "a page call names its own page"),
         ({"max_work": 1}, lambda d: d.search("the"), 1, "a search that read nothing says so"),
         ({"max_memory": 1}, lambda d: d.page(2), 2, "no content fits in one byte"),
+        ({"max_work": 1}, lambda d: d.words(2), 2, "the words of a page that read nothing"),
     ],
 )
 def test_caps_cut_text_with_a_warning(caps, call, cut, reason):

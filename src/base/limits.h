@@ -114,6 +114,13 @@ constexpr int OPERAND_LIMIT = 32;
 
 // --- text --------------------------------------------------------------------------
 
+// Glyphs (with their code points past the first) one page's model keeps
+// for layout, reading order and words, and code points one line of clean
+// text keeps: real pages have a few thousand, while a content or
+// ToUnicode bomb can draw hundreds of millions, at 40 to 200 bytes each.
+// Past it the page is cut.
+constexpr uint32_t MODEL_GLYPH_LIMIT = uint32_t(1) << 21;
+
 // Bytes of one page's text.  Appends that would pass it are dropped (only
 // hostile ToUnicode sequences get there), so a page's text length always
 // fits an int.

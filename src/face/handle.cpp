@@ -227,7 +227,7 @@ int each_page(pdftext_doc* doc, int first, int last, int mode, unsigned flags, p
 
 pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* count) {
     if (count) *count = 0;
-    return guarded<pdftext_word*>(nullptr, [&]() -> pdftext_word* {
+    return recorded<pdftext_word*>(doc, nullptr, [&](pdftext::call_report* report) -> pdftext_word* {
         if (!check(doc)) return nullptr;
         if (flags) {
             set_error("unknown flags %#x", flags);
@@ -239,7 +239,9 @@ pdftext_word* page_words(pdftext_doc* doc, int page, unsigned flags, size_t* cou
         }
         if (!check_page(doc, page)) return nullptr;
         pdftext::model_lease lease;
-        if (!face_ok(pdftext::extract_words(doc->l.ctx, page - 1, &lease))) return nullptr;
+        const pdftext::status s = pdftext::extract_words(doc->l.ctx, page - 1, &lease);
+        if (!face_ok(s)) return nullptr;
+        if (s == pdftext::status::cut_short) report->cut((size_t)(page - 1));
         const pdftext::page_builder* pb = lease.model.get();
         // One block: the records, then the texts they point at.
         const std::vector<pdftext::page_word>& w = pb->words();

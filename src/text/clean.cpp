@@ -195,8 +195,7 @@ bool more(c_ptr<T[]>* a, int cap) {
 bool clean_builder::grow() {
     if (outcome_ != status::ok) return false;
     int cap = cap_ ? cap_ * 2 : 256;
-    // A line past the page text limit is cut there anyway.
-    if ((uint64_t)cap * 4 > TEXT_LIMIT) {
+    if ((uint64_t)cap > MODEL_GLYPH_LIMIT) {
         outcome_ = status::cut_short;
         return false;
     }

@@ -298,6 +298,7 @@ bool model_of(doc_context& c, page_builder::need what, model_lease* out) {
 }  // namespace
 
 status extract_words(doc_context& c, int index, model_lease* out, work_budget* w) {
+    take_no_memory_note();
     work_budget own = work_budget::for_file(c.d.size).at_most(c.max_work);
     std::unique_ptr<interp_state> st = new_state(c, w ? w : &own);
     if (!st || !model_of(c, page_builder::NEED_WORDS, out)) return status::no_memory;
@@ -310,8 +311,8 @@ status extract_words(doc_context& c, int index, model_lease* out, work_budget* w
     pb->finish();
     // The words' texts are work as a page's text is.
     st->work->charge(pb->pool().size());
-    if (pb->outcome() == status::no_memory) return status::no_memory;
-    return status::ok;
+    if (pb->outcome() == status::no_memory || take_no_memory_note()) return status::no_memory;
+    return st->outcome == status::cut_short || st->work->refused || pb->cut() ? status::cut_short : status::ok;
 }
 
 status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_mode mode) {
@@ -358,6 +359,7 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
     // Appends that would pass TEXT_LIMIT are dropped, and none is longer
     // than 8 bytes: a text that close to the limit may have lost some.
     bool cut = st->outcome == status::cut_short || clean.outcome() == status::cut_short || st->work->refused ||
+               (model && model->cut()) ||
                out.len > TEXT_LIMIT - 8;
     // A text over the caller's memory cap is not kept.
     const uint64_t cap = c.max_memory;

@@ -207,6 +207,10 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             // back whole just after its small fields were written, which
             // stalled on every glyph.
             const int k = r.n;
+            if (cells_.size() + cps_.size() + (size_t)k > MODEL_GLYPH_LIMIT) {
+                cut_ = true;
+                break;
+            }
             if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
             cell& c = cells_.emplace_back();
             c.a0 = a0;
@@ -294,6 +298,7 @@ void page_builder::reset(const page_frame& f, need what) {
     run_ = nullptr;
     need_ = what;
     outcome_ = status::ok;
+    cut_ = false;
     cells_.clear();
     keys_.clear();
     cps_.clear();

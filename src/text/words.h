@@ -50,6 +50,8 @@ public:
     // no_memory once a step could not grow its tables (the model is empty
     // or cut there).
     status outcome() const { return outcome_; }
+    // Glyphs past MODEL_GLYPH_LIMIT were left out.
+    bool cut() const { return cut_; }
 
     const page_frame& frame() const { return frame_; }
     const std::vector<page_word>& words() const { return words_; }
@@ -122,6 +124,7 @@ private:
     uint8_t run_rot_ = 0;
     double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
+    bool cut_ = false;
     // Scratch of build() and make_lines(), kept for the next page.
     // A run of cells [i, e) drawn one after the other on one baseline k of
     // rotation rot.  Runs are noted as the cells come (e is set when the
@@ -163,7 +166,7 @@ private:
 };
 
 inline void page_builder::glyph(const glyph_rec& r) {
-    if (r.n > 1 || cells_.size() == cells_.capacity() || keys_.capacity() < cells_.capacity() ||
+    if (r.n > 1 || cells_.size() == cells_.capacity() || cells_.size() + cps_.size() >= MODEL_GLYPH_LIMIT || keys_.capacity() < cells_.capacity() ||
         outcome_ != status::ok) {
         glyphs(&r, 1);
         return;
