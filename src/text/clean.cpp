@@ -357,6 +357,9 @@ void clean_builder::end_line(double step, double size) {
 }
 
 void clean_builder::glyph(const glyph_rec& g) {
+    taken_ += (uint64_t)(g.n > 0 ? g.n : 0);
+    // A cut line ends the page: what follows is dropped at once.
+    if (outcome_ != status::ok) return;
     const glyph_run& r = *g.run;
     if (r.serial != run_serial_ || !run_known_) {
         const double h = r.hscale > 1e-6 ? r.hscale : 1.0;
@@ -501,6 +504,8 @@ void clean_builder::glyphs(const glyph_rec* g, int n) {
 
 // Bytes shown without a font join the line unplaced.
 void clean_builder::bytes(const uint8_t* s, int n) {
+    taken_ += (uint64_t)(n > 0 ? n : 0);
+    if (outcome_ != status::ok) return;
     for (int i = 0; i < n; i++) push(s[i]);
 }
 

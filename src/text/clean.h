@@ -21,6 +21,9 @@ public:
     void finish() override;
     // no_memory once a line could not grow (its text is cut there).
     status outcome() const { return outcome_; }
+    // Code points handed in, kept or not: the page's work, since a line
+    // cut at its limit keeps little of what a hostile page draws.
+    uint64_t taken() const { return taken_; }
 
 private:
     enum place { SAME_LINE, JUMP, NEW_LINE };
@@ -36,6 +39,7 @@ private:
 
     buf* out_;
     status outcome_ = status::ok;
+    uint64_t taken_ = 0;
     // The line being gathered: code points in the order drawn (spaces
     // included), written out when the line ends.
     c_ptr<uint32_t[]> line_;

@@ -309,8 +309,9 @@ status extract_words(doc_context& c, int index, model_lease* out, work_budget* w
     status s = run_page(c, index, st.get(), &frame, true);
     if (s != status::ok) return s;
     pb->finish();
-    // The words' texts are work as a page's text is.
-    st->work->charge(pb->pool().size());
+    // The words' texts are work as a page's text is, and so are the
+    // glyphs past the model's limit.
+    st->work->charge(std::max<uint64_t>(pb->pool().size(), pb->taken()));
     if (pb->outcome() == status::no_memory || take_no_memory_note()) return status::no_memory;
     return st->outcome == status::cut_short || st->work->refused || pb->cut() ? status::cut_short : status::ok;
 }
@@ -371,7 +372,9 @@ status extract_page(doc_context& c, int index, buf* text, work_budget* w, text_m
 
     // Text is work too: a small content stream can make a page's worth of
     // text through long ToUnicode sequences.
-    st->work->charge(out.len);
+    // Clean lines and page models cut at their limit keep less than was
+    // drawn: the glyphs count.
+    st->work->charge(std::max<uint64_t>(out.len, model ? model->taken() : mode == text_mode::clean ? clean.taken() : 0));
     if (!out.data) return empty_text(text) == status::ok ? done : status::no_memory;
     // The text block is handed over, trimmed to its length and the NUL,
     // rather than copied: a page's text may be 1 GiB.

@@ -190,6 +190,8 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             // A glyph without text still takes its place in its word (a
             // ligature no map covers, the rest of an /ActualText span).
             if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) continue;
+            taken_ += (uint64_t)r.n;
+            if (cut_) continue;
             const glyph_run& run = *r.run;
             if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
             if (&run != run_ || run.serial != run_serial_) take_run(run);
@@ -209,7 +211,7 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             const int k = r.n;
             if (cells_.size() + cps_.size() + (size_t)k > MODEL_GLYPH_LIMIT) {
                 cut_ = true;
-                break;
+                continue;
             }
             if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
             cell& c = cells_.emplace_back();
@@ -299,6 +301,7 @@ void page_builder::reset(const page_frame& f, need what) {
     need_ = what;
     outcome_ = status::ok;
     cut_ = false;
+    taken_ = 0;
     cells_.clear();
     keys_.clear();
     cps_.clear();

@@ -52,6 +52,8 @@ public:
     status outcome() const { return outcome_; }
     // Glyphs past MODEL_GLYPH_LIMIT were left out.
     bool cut() const { return cut_; }
+    // Code points handed in, kept or not: the page's work.
+    uint64_t taken() const { return taken_; }
 
     const page_frame& frame() const { return frame_; }
     const std::vector<page_word>& words() const { return words_; }
@@ -125,6 +127,7 @@ private:
     double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
     bool cut_ = false;
+    uint64_t taken_ = 0;
     // Scratch of build() and make_lines(), kept for the next page.
     // A run of cells [i, e) drawn one after the other on one baseline k of
     // rotation rot.  Runs are noted as the cells come (e is set when the
@@ -173,6 +176,7 @@ inline void page_builder::glyph(const glyph_rec& r) {
     }
     // The steps of glyphs() for a glyph of at most one code point.
     if (r.kind != GLYPH || r.n < 0 || (r.n > 0 && !r.cps)) return;
+    taken_ += (uint64_t)r.n;
     const glyph_run& run = *r.run;
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) return;
     if (&run != run_ || run.serial != run_serial_) take_run(run);
