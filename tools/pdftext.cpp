@@ -354,10 +354,11 @@ char* fixed_to(char* p, double v) {
     const double x = v * scale;
     long long r = (long long)x;
     const double cut = x - (double)r;
-    if (cut >= 0.5) r++;
-    else if (cut <= -0.5) r--;
+    // Without branches: which way a value rounds is a coin toss.
+    r += (long long)(cut >= 0.5) - (long long)(cut <= -0.5);
     const unsigned long long u = (unsigned long long)(r < 0 ? -r : r);
-    if (r < 0) *p++ = '-';
+    *p = '-';
+    p += r < 0;
     // The whole part (below 1e9), then the fraction's digits.
     uint32_t w = (uint32_t)(u / unit);
     const uint32_t f = (uint32_t)(u - (unsigned long long)w * unit);
