@@ -531,8 +531,9 @@ bool model_array(interp_state* st, lexer* lx) {
         }
         if (it != ARR_STRING || !s || n <= 0) continue;
         if (!p) p.emplace(st, *fo);
-        if (st->page) emit_with<TO_PAGE>(*p, st, *fo, s, n);
-        else emit_with<TO_CLEAN>(*p, st, *fo, s, n);
+        // The builder emit_glyphs would pick.
+        if (st->clean) emit_with<TO_CLEAN>(*p, st, *fo, s, n);
+        else emit_with<TO_PAGE>(*p, st, *fo, s, n);
     }
     return true;
 }
