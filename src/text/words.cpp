@@ -797,8 +797,8 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             // next words follow by their gaps, since words larger than
             // the grid's characters (a title) take more room on the page
             // than their letters on the grid.
-            double want = std::floor((g.a0 - start) / cell + 0.5);
-            if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
+            const double want = first ? std::floor((g.a0 - start) / cell + 0.5)
+                                      : *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             if (*col < target) {
