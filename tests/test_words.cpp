@@ -251,6 +251,52 @@ TEST(PageModel, HandleWords) {
     pdftext_close(d);
 }
 
+// TJ arrays through the handle: a number moves the pen back by its
+// thousandths of the font size along the text matrix's first row, before
+// the array's first string as between two.  Boxes by Helvetica's widths
+// (H 722, i 222, e 556, l 222, o 556, y 500, t 278, h 556, r 333
+// thousandths) and its reach (0.729 em up, 0.218 down, as in HandleWords)
+// at 10 points on a 612 x 792 page: x from the origin, y down from the top
+// (the baseline 700 is at 92).
+TEST(PageModel, KernedArrays) {
+    struct row {
+        const char* content;
+        std::vector<std::string> words;
+        double last[4];  // box of the last word
+        const char* why;
+    } rows[] = {
+        {"60 700 Td [(Hi) -3000 (there)] TJ", {"Hi", "there"}, {99.44, 84.71, 99.44 + 22.79, 94.18},
+         "a move of 3 ems parts the words: 60 + 9.44 + 30"},
+        {"60 700 Td [(Hel) 20 (lo)] TJ", {"Hello"}, {60, 84.71, 60 + 22.78 - 0.2, 94.18},
+         "a kern of 0.02 em back stays in the word"},
+        {"60 700 Td [-1000 (Hi)] TJ", {"Hi"}, {70, 84.71, 79.44, 94.18}, "a move before the first string"},
+        {"0 1 -1 0 300 100 Tm [(Hi) -2000 (yo)] TJ", {"Hi", "yo"}, {292.71, 652, 302.18, 662.56},
+         "text up the page: the move goes up, 100 + 9.44 + 20 to 140; the ascent to the left"},
+    };
+    for (const row& r : rows) {
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+        b.stream(4, "", std::string("BT /F1 10 Tf ") + r.content + " ET");
+        b.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        testpdf::temp_file f(b.finish());
+        pdftext_doc* d = pdftext_open(f.c_str());
+        ASSERT_TRUE(d) << r.why;
+        size_t n = 0;
+        pdftext_word* w = pdftext_doc_page_words(d, 1, 0, &n);
+        ASSERT_TRUE(w) << r.why;
+        ASSERT_EQ(n, r.words.size()) << r.why;
+        for (size_t i = 0; i < n; i++) EXPECT_STREQ(w[i].text, r.words[i].c_str()) << r.why;
+        EXPECT_NEAR(w[n - 1].x0, r.last[0], 1e-9) << r.why;
+        EXPECT_NEAR(w[n - 1].y0, r.last[1], 1e-9) << r.why;
+        EXPECT_NEAR(w[n - 1].x1, r.last[2], 1e-9) << r.why;
+        EXPECT_NEAR(w[n - 1].y1, r.last[3], 1e-9) << r.why;
+        pdftext_free(w);
+        pdftext_close(d);
+    }
+}
+
 namespace {
 
 std::string slurp(const std::string& path) {

@@ -324,15 +324,28 @@ int write_pages(const options& o, pdftext_doc* doc, const char* path, long first
 // Most bytes fixed_to writes for one value.
 constexpr size_t FIXED_MAX = 64;
 
-// Writes v at p with `decimals` (2 or 6) digits after the point, as
-// printf's %.2f or %f gives it for the values of page coordinates (at most
+// The two digits of each number below 100.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of d (below 100) at p.
+inline void pair_to(char* p, uint32_t d) { memcpy(p, DIGIT_PAIRS + 2 * d, 2); }
+
+// Writes v at p with D (2 or 6) digits after the point, as printf's %.2f
+// or %f gives it for the values of page coordinates (at most
 // FIXED_MAX - 1 bytes); the end.  printf itself, and appending piece by
-// piece, took most of the time of a -bbox run.
-char* fixed_to(char* p, double v, int decimals) {
-    const double scale = decimals == 2 ? 1e2 : 1e6;
+// piece, took most of the time of a -bbox run; the digits go two at a
+// time.
+template <int D>
+char* fixed_to(char* p, double v) {
+    static_assert(D == 2 || D == 6, "two or six decimals");
+    constexpr double scale = D == 2 ? 1e2 : 1e6;
+    constexpr uint32_t unit = D == 2 ? 100u : 1000000u;
     if (!(v > -1e9 && v < 1e9)) {
         char b[FIXED_MAX];
-        snprintf(b, sizeof b, decimals == 2 ? "%.2f" : "%f", v);
+        snprintf(b, sizeof b, D == 2 ? "%.2f" : "%f", v);
         const size_t n = strlen(b);
         memcpy(p, b, n);
         return p + n;
@@ -341,26 +354,62 @@ char* fixed_to(char* p, double v, int decimals) {
     const double x = v * scale;
     long long r = (long long)x;
     const double cut = x - (double)r;
-    if (cut >= 0.5) r++;
-    else if (cut <= -0.5) r--;
+    // Without branches: which way a value rounds is a coin toss.
+    r += (long long)(cut >= 0.5) - (long long)(cut <= -0.5);
     const unsigned long long u = (unsigned long long)(r < 0 ? -r : r);
-    const uint32_t unit = decimals == 2 ? 100u : 1000000u;
-    if (r < 0) *p++ = '-';
-    // Written in place, front to back: the whole part (below 1e9), then
-    // the fraction's digits.
+    *p = '-';
+    p += r < 0;
+    // The whole part (below 1e9), then the fraction's digits.
     uint32_t w = (uint32_t)(u / unit);
-    char digits[10];
-    int k = 0;
-    do {
-        digits[k++] = (char)('0' + w % 10);
-        w /= 10;
-    } while (w);
-    while (k) *p++ = digits[--k];
+    const uint32_t f = (uint32_t)(u - (unsigned long long)w * unit);
+    if (w < 10) {
+        *p++ = (char)('0' + w);
+    } else if (w < 100) {
+        pair_to(p, w);
+        p += 2;
+    } else if (w < 1000) {
+        *p++ = (char)('0' + w / 100);
+        pair_to(p, w % 100);
+        p += 2;
+    } else {
+        char digits[10];
+        int k = 0;
+        do {
+            digits[k++] = (char)('0' + w % 10);
+            w /= 10;
+        } while (w);
+        while (k) *p++ = digits[--k];
+    }
     *p++ = '.';
-    uint32_t f = (uint32_t)(u % unit);
-    for (int i = decimals - 1; i >= 0; i--, f /= 10) p[i] = (char)('0' + f % 10);
-    return p + decimals;
+    if (D == 2) {
+        pair_to(p, f);
+    } else {
+        pair_to(p, f / 10000);
+        pair_to(p + 2, f / 100 % 100);
+        pair_to(p + 4, f % 100);
+    }
+    return p + D;
 }
+
+// fixed_to<6> for a column of values that often repeats (a line's words
+// share their top and bottom): the last value's digits are kept.
+struct fixed_memo {
+    double v = 0;
+    uint8_t n = 0;  // 0: nothing kept
+    char b[FIXED_MAX] = {};
+    // Writes x at p, which has room for FIXED_MAX bytes; the end.
+    char* to(char* p, double x) {
+        if (!(n && x == v)) {
+            v = x;
+            n = (uint8_t)(fixed_to<6>(b, x) - b);
+        }
+        // A copy of fixed length for the common short value: a copy of
+        // the value's own length was a slow string move on every word.
+        if (n <= 32) memcpy(p, b, 32);
+        else memcpy(p, b, n);
+        return p + n;
+    }
+};
 
 // Writes the literal `lit` at p; the end.
 template <size_t N>
@@ -449,17 +498,18 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
         if (o.words == WORDS_BBOX) {
             snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
             s += num;
+            fixed_memo y0s, y1s;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
                 char b[4 * FIXED_MAX + 512];
                 char* q = lit_to(b, "    <word xMin=\"");
-                q = fixed_to(q, x.x0, 6);
+                q = fixed_to<6>(q, x.x0);
                 q = lit_to(q, "\" yMin=\"");
-                q = fixed_to(q, x.y0, 6);
+                q = y0s.to(q, x.y0);
                 q = lit_to(q, "\" xMax=\"");
-                q = fixed_to(q, x.x1, 6);
+                q = fixed_to<6>(q, x.x1);
                 q = lit_to(q, "\" yMax=\"");
-                q = fixed_to(q, x.y1, 6);
+                q = y1s.to(q, x.y1);
                 q = lit_to(q, "\">");
                 // The word and its end in the same piece when they fit.
                 if (char* e = xml_escape_to(q, b + sizeof b - 8, x.text)) {
@@ -514,7 +564,7 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
                         *q++ = '\t';
                         const double v[4] = {x.x0, x.y0, x.x1 - x.x0, x.y1 - x.y0};
                         for (double d : v) {
-                            q = fixed_to(q, d, 2);
+                            q = fixed_to<2>(q, d);
                             *q++ = '\t';
                         }
                         q = lit_to(q, "100\t");

@@ -34,11 +34,13 @@ struct trailers {
     std::vector<int32_t> root_value;  // value after each /Root, -1 = unusable
     std::vector<int32_t> next_usable; // index of the next /Root with a value
 
-    trailers(const uint8_t* data, int sz) : d(data), size(sz) {
-        startxrefs.build(d, size, "startxref");
-        words.build(d, size, "trailer");
-        roots.build(d, size, "Root");
-        encrypts.build(d, size, "Encrypt");
+    // The lists hold what lies at or after `from`: the trailers asked
+    // about begin there.
+    trailers(const uint8_t* data, int sz, int from) : d(data), size(sz) {
+        startxrefs.build(d, size, "startxref", from);
+        words.build(d, size, "trailer", from);
+        roots.build(d, size, "Root", from);
+        encrypts.build(d, size, "Encrypt", from);
         // The value after a /Root is read up to the range's end, which for
         // every range holding it is the next "startxref".
         root_value.resize(roots.at.size());
@@ -72,7 +74,7 @@ struct trailers {
 // A classic table at x: every "trailer" after it, in file order, may set
 // /Root (later ones override) and /Encrypt.
 void classic_trailers(doc* dc, int x) {
-    trailers tr(dc->data, dc->size);
+    trailers tr(dc->data, dc->size, x);
     auto it = std::lower_bound(tr.words.at.begin(), tr.words.at.end(), x + 4);
     for (; it != tr.words.at.end(); ++it) {
         int p, end;
@@ -92,8 +94,15 @@ void classic_trailers(doc* dc, int x) {
 bool trailer_walk(doc* dc) {
     const uint8_t* d = dc->data;
     const int size = dc->size;
+    // The last "startxref", searched back from the end where it lies in a
+    // sound file (the word cannot overlap itself, so the last whole word is
+    // the one a scan from the start would end on).
     int sx = -1;
-    for (int k = find_kw(d, size, 0, "startxref"); k >= 0; k = find_kw(d, size, k + 9, "startxref")) sx = k;
+    for (int k = size - 9; k >= 0; k--)
+        if (d[k] == 's' && kw_at(d, k, size, "startxref")) {
+            sx = k;
+            break;
+        }
     if (sx < 0) return false;
     int p = sx + 9;
     int v = parse_int_at(d, size, &p);
@@ -141,7 +150,7 @@ bool trailer_walk(doc* dc) {
 void encrypt_fallback(doc* dc) {
     const uint8_t* d = dc->data;
     const int size = dc->size;
-    trailers tr(d, size);
+    trailers tr(d, size, 0);
     for (int t : tr.words.at) {
         int p, end;
         if (tr.range(t, &p, &end) && tr.encrypt_in(p, end)) {

@@ -14,9 +14,10 @@ namespace pdftext {
 // is answered by a binary search instead of a scan to the end of the file.
 struct kw_list {
     std::vector<int32_t> at;
-    void build(const uint8_t* d, int size, const char* kw) {
+    // The occurrences at or after `from`.
+    void build(const uint8_t* d, int size, const char* kw, int from = 0) {
         int n = (int)strlen(kw);
-        for (int i = find_kw(d, size, 0, kw); i >= 0; i = find_kw(d, size, i + n, kw)) at.push_back(i);
+        for (int i = find_kw(d, size, from, kw); i >= 0; i = find_kw(d, size, i + n, kw)) at.push_back(i);
     }
     int first_from(int p) const {
         auto it = std::lower_bound(at.begin(), at.end(), p);
@@ -37,11 +38,13 @@ struct name_hits {
     std::vector<int32_t> at;        // every "/name", followed by anything
     std::vector<int32_t> next_good; // index of the next one not followed by a name character
 
-    void build(const uint8_t* data, int sz, const char* name) {
+    // The names at or after `from` (the answers below hold for ranges
+    // that start there or later).
+    void build(const uint8_t* data, int sz, const char* name, int from = 0) {
         d = data;
         size = sz;
         n = (int)strlen(name);
-        for (int i = 0; i + 1 + n <= size; i++) {
+        for (int i = from > 0 ? from : 0; i + 1 + n <= size; i++) {
             const void* p = memchr(d + i, '/', (size_t)(size - n - i));
             if (!p) break;
             i = (int)((const uint8_t*)p - d);

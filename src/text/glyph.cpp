@@ -3,6 +3,7 @@
 // builder in batches.  Also the UTF-8 output the builders share.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "data/cjk.h"
 #include "text/clean.h"
@@ -407,10 +408,11 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
 // the state's batch, for any other builder.
 enum { TO_BATCH, TO_RAW, TO_CLEAN, TO_PAGE };
 
+// The glyphs of string s with pen p, which the caller made for font fo
+// (one pen may serve the strings of a TJ array in turn).
 template <int To>
-void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
+void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n) {
     constexpr bool Direct = To == TO_RAW;
-    pen p(st, fo);
     raw_cursor dummy;
     raw_cursor& cur = Direct ? st->raw->cursor() : dummy;
     buf* out = Direct ? st->raw->out() : nullptr;
@@ -494,7 +496,47 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
     }
 }
 
+template <int To>
+void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
+    pen p(st, fo);
+    emit_with<To>(p, st, fo, s, n);
+}
+
 }  // namespace
+
+bool model_array(interp_state* st, lexer* lx) {
+    const font* fo = st->cur_font;
+    if (st->raw || (!st->clean && !st->page) || !fo) return false;
+    // One pen for the array's strings, made at its first string: each
+    // string's own pen would start where the last one and the moves after
+    // it left the text matrix, and the run stays the same.  The moves are
+    // array_move's, which for these builders only move the pen.
+    std::optional<pen> p;
+    for (;;) {
+        double v = 0;
+        const uint8_t* s = nullptr;
+        int n = 0;
+        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
+        if (it == ARR_END) break;
+        if (it == ARR_NUMBER) {
+            const double tx = -v / 1000.0 * st->font_size;
+            if (!p) {
+                st->tm.e += tx * st->tm.a;
+                if (st->tm.b != 0) st->tm.f += tx * st->tm.b;
+            } else {
+                p->e += tx * p->ta;
+                if (p->tb != 0) p->f += tx * p->tb;
+            }
+            continue;
+        }
+        if (it != ARR_STRING || !s || n <= 0) continue;
+        if (!p) p.emplace(st, *fo);
+        // The builder emit_glyphs would pick.
+        if (st->clean) emit_with<TO_CLEAN>(*p, st, *fo, s, n);
+        else emit_with<TO_PAGE>(*p, st, *fo, s, n);
+    }
+    return true;
+}
 
 bool raw_array(interp_state* st, lexer* lx) {
     const font* fo = st->cur_font;

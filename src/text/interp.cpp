@@ -136,7 +136,7 @@ inline void array_move(interp_state* st, double v) {
 // the pen.  The array's string scratch is emptied at its end.
 void show_array(interp_state* st, lexer* lx) {
     buf* s = &st->array_str;
-    if (!raw_array(st, lx)) {
+    if (!raw_array(st, lx) && !model_array(st, lx)) {
         for (;;) {
             double v = 0;
             const uint8_t* str = nullptr;

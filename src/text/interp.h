@@ -72,6 +72,10 @@ void show_bytes(interp_state* st, const uint8_t* s, int n);
 // identity CTM (the common case, in one pass with the pen in locals);
 // false, with nothing read, for any other case.
 bool raw_array(interp_state* st, lexer* lx);
+// The same for the clean builder and the page model, with any font: the
+// array's strings shown with one pen; false, with nothing read, for any
+// other builder or without a font.
+bool model_array(interp_state* st, lexer* lx);
 // Runs the form XObject named in o (Do).
 void do_xobject(interp_state* st, const operands& o);
 

@@ -102,8 +102,17 @@ inline char* utf8_to(char* p, uint32_t c) {
     return p;
 }
 
-// Appends the n code points at c to s as UTF-8, in one step.
+// Appends the n code points at c to s as UTF-8, in one step: a word's
+// through a buffer on the stack (growing the string first would fill its
+// room with zeros for nothing).
 void utf8_run(std::string* s, const uint32_t* c, size_t n) {
+    if (n <= 64) {
+        char b[4 * 64];
+        char* p = b;
+        for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
+        s->append(b, (size_t)(p - b));
+        return;
+    }
     const size_t at = s->size();
     s->resize(at + 4 * n);
     char* const b = &(*s)[0];
@@ -796,8 +805,8 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             // next words follow by their gaps, since words larger than
             // the grid's characters (a title) take more room on the page
             // than their letters on the grid.
-            double want = std::floor((g.a0 - start) / cell + 0.5);
-            if (!first) want = *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
+            const double want = first ? std::floor((g.a0 - start) / cell + 0.5)
+                                      : *col + std::max(std::floor((g.a0 - *end) / cell + 0.5), 1.0);
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             if (*col < target) {
