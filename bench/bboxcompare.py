@@ -19,6 +19,12 @@ every matched pair the intersection-over-union (IoU) of the two boxes is
 computed.  Pages are paired by number; words of pages the command lacks stay
 unmatched, and a differing page count is noted.
 
+A second pass pairs the words left over on both sides that have the same
+text, in order of place on the page: words of blocks the two read in
+another order (a table by rows against by columns) match there.  Its
+share and median IoU are printed as "any order" beside the in-order
+figures, which alone decide the exit status.
+
 Per file it prints the reference words, the share of them matched and the
 median IoU of the matched pairs.  A command that fails (non-zero exit, no
 <page> in its output) or runs longer than --timeout seconds (default 60)
@@ -116,11 +122,33 @@ def iou(a, b):
 
 
 def compare_page(ref, cand):
-    """IoU of every pair matched by text, in order."""
+    """IoU of every pair matched by text, in order; and of the pairs the
+    second pass adds out of order."""
     sm = difflib.SequenceMatcher(None, [w for w, _ in ref],
                                  [w for w, _ in cand], autojunk=False)
-    return [(ref[i + k][0], iou(ref[i + k][1], cand[j + k][1]))
-            for i, j, n in sm.get_matching_blocks() for k in range(n)]
+    blocks = sm.get_matching_blocks()
+    pairs = [(ref[i + k][0], iou(ref[i + k][1], cand[j + k][1]))
+             for i, j, n in blocks for k in range(n)]
+    # Second pass: words left over on both sides with the same text, paired
+    # in order of place on the page (top to bottom, left to right).  They
+    # are the words of blocks read in another order (table rows against
+    # columns), which the reading-order score judges; here only their
+    # boxes count.
+    used_r = set(i + k for i, _, n in blocks for k in range(n))
+    used_c = set(j + k for _, j, n in blocks for k in range(n))
+    left_r, left_c = {}, {}
+    for i, (w, b) in enumerate(ref):
+        if i not in used_r:
+            left_r.setdefault(w, []).append(b)
+    for j, (w, b) in enumerate(cand):
+        if j not in used_c:
+            left_c.setdefault(w, []).append(b)
+    moved = []
+    for w, rb in left_r.items():
+        cb = sorted(left_c.get(w, []), key=lambda b: (b[1], b[0]))
+        rb.sort(key=lambda b: (b[1], b[0]))
+        moved += [(w, iou(a, b)) for a, b in zip(rb, cb)]
+    return pairs, moved
 
 
 def median(xs):
@@ -149,7 +177,7 @@ def main():
     if not pdfs:
         ap.error('no PDF files found')
 
-    rows, all_ious, shares, medians = [], [], [], []
+    rows, all_ious, any_ious, shares, medians = [], [], [], [], []
     total_ref = total_matched = 0
     print('%7s %6s %6s  %s' % ('words', 'share', 'IoU', 'file'))
     for pdf in pdfs:
@@ -168,10 +196,11 @@ def main():
         if cand and len(cand) != len(ref):
             notes.append('pages %d, reference %d' % (len(cand), len(ref)))
         nref = sum(len(p) for p in ref)
-        ious, detail = [], []
+        ious, detail, moved = [], [], []
         for no, rpage in enumerate(ref, 1):
-            pairs = compare_page(rpage, cand[no - 1]) if no <= len(cand) else []
+            pairs, more = compare_page(rpage, cand[no - 1]) if no <= len(cand) else ([], [])
             ious += [v for _, v in pairs]
+            moved += [v for _, v in more]
             if args.verbose:
                 worst = min(pairs, key=lambda p: p[1]) if pairs else None
                 detail.append('        page %d: %d words, %d matched, IoU %s%s' % (
@@ -186,6 +215,7 @@ def main():
         total_ref += nref
         total_matched += len(ious)
         all_ious += ious
+        any_ious += ious + moved
         note = '; '.join(notes)
         print('%7d %6s %6s  %s%s' % (nref, fmt(share), fmt(med), pdf,
                                      '  ' + note if note else ''))
@@ -213,6 +243,9 @@ def main():
         share, SHARE_TARGET, 'PASS' if ok_share else 'FAIL'))
     print('median IoU    %s (target >= %.2f) %s' % (
         fmt(med), IOU_TARGET, 'PASS' if ok_iou else 'FAIL'))
+    print('any order:    share %.4f, median IoU %s (in-order pairs and words '
+          'of the same text left over, paired by place)' % (
+              len(any_ious) / total_ref, fmt(median(any_ious))))
     print('mean per file: share %s, median IoU %s' % (
         fmt(statistics.mean(shares) if shares else None),
         fmt(statistics.mean(medians) if medians else None)))

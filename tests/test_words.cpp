@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf_builder.h"
+#include "font/font.h"
 #include "pdftext.h"
 #include "text/words.h"
 
@@ -21,6 +22,7 @@ struct run {
     const char* text;
     double x, y, size = 10;
     double ux = 1, uy = 0;
+    const font* f = nullptr;  // none: sizes and boxes by default, text as given
 };
 
 // Feeds the runs to a page model of the frame and finishes it.
@@ -36,6 +38,7 @@ struct model {
             gr.sx = gr.sy = 1;
             gr.ux = r.ux;
             gr.uy = r.uy;
+            gr.f = r.f;
             gr.axis = r.ux == 1;
             runs.push_back(gr);
             double x = r.x, y = r.y;
@@ -73,6 +76,15 @@ struct model {
 };
 
 const page_frame LETTER = make_frame(0, 0, 600, 800, 0);
+
+// A font whose text comes from glyph names (no ToUnicode map), two such
+// fonts, and one with a ToUnicode map.
+const font NAMED_A, NAMED_B;
+const font MAPPED = [] {
+    font f;
+    f.tu_index.reset((int32_t*)calloc(1, sizeof(int32_t)));
+    return f;
+}();
 
 // n spaces.
 std::string sp(int n) { return std::string((size_t)n, ' '); }
@@ -129,8 +141,28 @@ TEST(PageModel, WordBoxes) {
          "a word drawn twice (fake bold) counts once"},
         {{{"e", 100, 700}, {"\xC2\xB4", 101, 703, 10}}, LETTER, {"\xC3\xA9"}, {100, 87.5, 105, 103.5},
          "an accent drawn over its letter composes with it"},
-        {{{"\xEF\xAC\x81", 100, 700}}, LETTER, {"\xEF\xAC\x81"}, {100, 90.5, 105, 103.5},
-         "a ligature as drawn, as pdftotext -bbox gives it"},
+        {{{"\xEF\xAC\x81", 100, 700, 10, 1, 0, &MAPPED}}, LETTER, {"\xEF\xAC\x81"}, {100, 90.5, 105, 103.5},
+         "a ligature a ToUnicode map gives stays as drawn, as in pdftotext -bbox"},
+        {{{"\xEF\xAC\x81", 100, 700, 10, 1, 0, &NAMED_A}}, LETTER, {"fi"}, {100, 90.5, 105, 103.5},
+         "a ligature named by its glyph (\"fi\", no map) is its letters, as in pdftotext -bbox"},
+        {{{"ab", 100, 700, 10, 1, 0, &NAMED_A}, {".", 110, 700, 10, 1, 0, &NAMED_B}}, LETTER, {"ab."},
+         {100, 90.5, 115, 103.5}, "another font of the same size goes on the word (pdftotext -bbox: \"x_y\" in Times, Courier, Times)"},
+        {{{"\xD7\x90", 100, 700, 10, 1, 0, &NAMED_A}, {".", 105, 700, 10, 1, 0, &NAMED_B}}, LETTER, {"\xD7\x90", "."},
+         {100, 90.5, 105, 103.5},
+         "on a line with right-to-left letters another font starts a word (pdftotext -bbox: a Latin \".\" beside a "
+         "Hebrew word)"},
+        {{{"ab", 100, 700}, {"c", 110, 700, 9.6}}, LETTER, {"abc"}, {100, 90.5, 114.8, 103.5},
+         "a size 4% smaller goes on the word (pdftotext -bbox: 10 and 9.6 one word)"},
+        {{{"ab", 100, 700}, {"c", 110, 700, 9.5}}, LETTER, {"ab", "c"}, {100, 90.5, 110, 103.5},
+         "a size 5% smaller starts a word (pdftotext -bbox: 10 and 9.5 two words)"},
+        {{{"00A0", 56, 695}, {"N", 82, 695, 12}, {"uni00A0", 186, 700}, {"nbspace", 186, 692.3}},
+         LETTER,
+         {"00A0", "N", "uni00A0", "nbspace"},
+         {56, 95.5, 76, 108.5},
+         "two names 0.77 em apart in a table cell, a code and a larger sample between their baselines: two lines, not one of interleaved "
+         "letters (pdftotext -layout: uni00A0 and nbspace on lines of their own); the code's column first"},
+        {{{"x", 100, 700}, {"1", 105, 697.5, 7}, {"2", 105, 703.6, 7}}, LETTER, {"x", "21"}, {100, 90.5, 105, 103.5},
+         "a sub- and a superscript stacked after x overlap by a glyph: one row, the upper first"},
     };
     for (const row& r : rows) {
         model m(r.runs, r.frame);

@@ -22,6 +22,10 @@ namespace {
 // about a tenth of an em; kerning stays below it, word spaces (a quarter
 // em and more, TeX's narrowest about 0.22) above.
 constexpr double WORD_GAP = 0.1;
+// Glyphs whose sizes differ by more than this share of the smaller make
+// words of their own even without a gap: pdftotext -bbox splits at 5%
+// and keeps 4% (sizes 10 and 9.5, 10 and 9.6).
+constexpr double SIZE_STEP = 0.045;
 // A glyph's reach above and below the baseline, in ems, when its font
 // says nothing: pdftotext -bbox boxes of such fonts measure 0.95 and 0.35.
 constexpr double DEFAULT_ASCENT = 0.95, DEFAULT_DESCENT = 0.35;
@@ -43,6 +47,15 @@ constexpr int GUTTER_ROWS = 3;
 // least 0.8 em further.
 constexpr double ROW_TOL = 0.5;
 constexpr double ROW_SPAN = 0.7;
+// Lines caught in one row whose baselines lie more than STACK_APART sizes
+// apart and that overlap along the baseline for more than STACK_RUN ems
+// are two rows; a row of more than STACK_LINES such lines is left whole.
+// Lines of a row step from baseline to baseline by at most LINE_STEP
+// sizes.
+constexpr double STACK_APART = 0.4;
+constexpr double STACK_RUN = 1.2;
+constexpr int STACK_LINES = 8;
+constexpr double LINE_STEP = 0.25;
 // A line joins the block above it when the gap between their boxes is at
 // most this many sizes, their sizes differ by at most BLOCK_SIZE and they
 // overlap along the baseline.
@@ -186,6 +199,7 @@ void page_builder::take_run(const glyph_run& run) {
     run_size_ = size;
     run_asc_ = asc * size;
     run_desc_ = desc * size;
+    run_named_ = run.f && !run.f->tu_index;
     run_ = &run;
     run_serial_ = run.serial;
 }
@@ -233,6 +247,7 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             c.bot = c.base + run_desc_;
             c.rot = rot;
             c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+            c.named = run_named_;
             c.font = run.f;
             // One code point (most glyphs) is kept in the cell itself.
             c.cp_at = k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0));
@@ -288,6 +303,7 @@ status page_builder::build() {
             last = g.base;
             if (!g.space && g.size > size) size = g.size;
         }
+        e = row_cut(s, e);
         count[f.rot] += e - s;
         make_words(s, e);
         s = e;
@@ -327,6 +343,85 @@ void page_builder::reset(const page_frame& f, need what) {
     rtl_page_ = false;
 }
 
+// Where the row order_[s, e) (by baseline) must end: before the line
+// that overlaps another along the baseline, well apart from it across,
+// for more than STACK_RUN ems.  Lines set closer than the row's
+// tolerance (a table cell's two names 0.77 em apart) would otherwise be
+// read as one, their letters interleaved; sub- and superscripts stacked
+// over each other overlap by a glyph or two and stay.  The cut goes at
+// the widest gap between the two lines' baselines; e when nothing
+// overlaps so.
+int page_builder::row_cut(int s, int e) {
+    const cell* c = cells_.data();
+    const cell& f = c[order_[(size_t)s]];
+    if (c[order_[(size_t)e - 1]].base - f.base <= STACK_APART * f.size) return e;
+    // Lines of the row: runs of it whose baselines step by at most
+    // LINE_STEP sizes; at most STACK_LINES of them, else left whole.
+    int start[STACK_LINES + 1];
+    double size[STACK_LINES];
+    int nl = 0;
+    for (int k = s; k < e; k++) {
+        const cell& g = c[order_[(size_t)k]];
+        if (g.space) continue;
+        if (nl == 0 || g.base - c[order_[(size_t)k - 1]].base > LINE_STEP * std::max(g.size, size[nl - 1])) {
+            if (nl == STACK_LINES) return e;
+            start[nl] = k;
+            size[nl++] = g.size;
+        } else if (g.size > size[nl - 1]) {
+            size[nl - 1] = g.size;
+        }
+    }
+    if (nl < 2) return e;
+    start[nl] = e;
+    // Each line's stretches along the baseline: its glyphs in order along,
+    // merged across gaps of up to half an em.
+    std::vector<seg>& segs = segs_;
+    segs.clear();
+    int seg_at[STACK_LINES + 1];
+    std::vector<int>& tmp = row_tmp_;
+    for (int l = 0; l < nl; l++) {
+        seg_at[l] = (int)segs.size();
+        tmp.assign(order_.begin() + start[l], order_.begin() + start[l + 1]);
+        std::sort(tmp.begin(), tmp.end(), [c](int a, int b) { return c[a].a0 < c[b].a0; });
+        for (int i : tmp) {
+            const cell& g = c[i];
+            if (g.space) continue;
+            if ((int)segs.size() > seg_at[l] && g.a0 - segs.back().a1 <= 0.5 * g.em) {
+                segs.back().a1 = std::max(segs.back().a1, g.a1);
+            } else {
+                segs.push_back({g.a0, g.a1, g.base, g.em});
+            }
+        }
+    }
+    seg_at[nl] = (int)segs.size();
+    for (int i = 0; i < nl; i++)
+        for (int j = i + 1; j < nl; j++) {
+            // Lines in order of baseline: j lies below i.
+            const double small = std::min(size[i], size[j]);
+            if (segs[(size_t)seg_at[j]].base - segs[(size_t)seg_at[i]].base <= STACK_APART * small) continue;
+            // The longest overlap of their stretches, by a merge of the two.
+            int a = seg_at[i], b = seg_at[j];
+            bool over = false;
+            while (a < seg_at[i + 1] && b < seg_at[j + 1] && !over) {
+                const seg& x = segs[(size_t)a];
+                const seg& y = segs[(size_t)b];
+                const double len = std::min(x.a1, y.a1) - std::max(x.a0, y.a0);
+                over = len > STACK_RUN * std::min(x.em, y.em);
+                if (x.a1 < y.a1) a++;
+                else b++;
+            }
+            if (!over) continue;
+            int cut = i + 1;
+            for (int l = i + 2; l <= j; l++) {
+                const double gap = c[order_[(size_t)start[l]]].base - c[order_[(size_t)start[l] - 1]].base;
+                const double best = c[order_[(size_t)start[cut]]].base - c[order_[(size_t)start[cut] - 1]].base;
+                if (gap > best) cut = l;
+            }
+            return start[cut];
+        }
+    return e;
+}
+
 // Splits the row order_[from, to) into words, after putting it in order
 // along the baseline.
 void page_builder::make_words(int from, int to) {
@@ -338,9 +433,15 @@ void page_builder::make_words(int from, int to) {
     row_words_.push_back((int)wcells_.size());
     bool in_word = false;
     double w_a1 = 0, w_em = 0, w_size = 0;
-    const void* w_font = nullptr;
     // The last letter's extent, and an accent waiting for the next letter.
     double last_a0 = 0, last_a1 = 0;
+    // The last letter's font; whether the row has right-to-left letters.
+    const void* last_font = nullptr;
+    bool row_rtl = false;
+    for (int k = from; k < to && !row_rtl; k++) {
+        const cell& g = c[order_[(size_t)k]];
+        row_rtl = g.cp_n == 1 ? has_rtl(&g.cp_at, 1) : g.cp_n > 1 && has_rtl((const uint32_t*)cps_.data() + g.cp_at, (int)g.cp_n);
+    }
     uint32_t pending = 0;
     // The last few glyphs kept, for the second copy of a glyph drawn twice
     // (fake bold, shadows).
@@ -388,13 +489,19 @@ void page_builder::make_words(int from, int to) {
                 }
             }
         }
+        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : g.cp_n ? cps_.data() + g.cp_at : nullptr;
         bool glued = false;
         if (in_word && g.a0 - w_a1 > WORD_GAP * (g.em < w_em ? g.em : w_em)) {
             in_word = false;
-        } else if (in_word && (g.font != w_font || std::fabs(g.size - w_size) > 0.01 * g.size)) {
-            // Another font or size starts a word of its own, as in
-            // pdftotext -bbox (a superscript, a code font's "_"); the
-            // texts join it to the word before without a space.
+        } else if (in_word && (std::fabs(g.size - w_size) > SIZE_STEP * std::min(g.size, w_size) ||
+                               (g.font != last_font && row_rtl))) {
+            // Another size starts a word of its own, as in pdftotext -bbox
+            // (a superscript, a smaller code font); the texts join it to
+            // the word before without a space.  Another font alone does
+            // so only on a line with right-to-left letters, whose
+            // punctuation and digits pdftotext -bbox keeps apart (a Latin
+            // font's "." beside a Hebrew word); else a code font's "." or
+            // a bold letter stays in the word.
             in_word = false;
             glued = true;
         }
@@ -416,7 +523,6 @@ void page_builder::make_words(int from, int to) {
             in_word = true;
             w_a1 = g.a1;
             w_em = g.em;
-            w_font = g.font;
             w_size = g.size;
         }
         word_geo& w = wcells_.back();
@@ -427,16 +533,22 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        const int32_t* gcp = g.cp_n == 1 ? (const int32_t*)&g.cp_at : g.cp_n ? cps_.data() + g.cp_at : nullptr;
         for (uint32_t j = 0; j < g.cp_n; j++) {
             const uint32_t cp = (uint32_t)gcp[j];
-            if (cp != 0 && !is_ctrl(cp) && !(cp >= 0x80 && cp <= 0x9F)) wcps_.push_back(cp);
+            if (cp == 0 || is_ctrl(cp) || (cp >= 0x80 && cp <= 0x9F)) continue;
+            // A ligature a font names without a ToUnicode map ("fi") is
+            // its letters, as pdftotext gives it; one the map gives stays.
+            uint32_t lig[3];
+            const int nl = g.named && cp >= 0xFB00 && cp <= 0xFB06 ? ligature_letters(cp, lig) : 0;
+            if (nl > 0) wcps_.insert(wcps_.end(), lig, lig + std::min(nl, 3));
+            else wcps_.push_back(cp);
         }
         if (pending && wcps_.size() > w.cp_at) add_mark(pending);
         pending = 0;
         w.cp_n = (uint32_t)wcps_.size() - w.cp_at;
         last_a0 = g.a0;
         last_a1 = g.a1;
+        last_font = g.font;
         if (g.a1 > w_a1) w_a1 = g.a1;
         w_em = g.em;
     }

@@ -75,16 +75,18 @@ public:
         uint32_t cp_n;
         uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
         uint8_t space;     // its text is one space: a word break, no word
+        uint8_t named;     // its font has no ToUnicode map: its text comes from glyph names
         const void* font;  // its font, told apart from others by address only
     };
     // A word as the model makes it, in its rotation's frame; its code
-    // points in wcps_, in the order drawn (ligatures as drawn, as in
+    // points in wcps_, in the order drawn (a ligature a ToUnicode map
+    // gives as drawn, one of a glyph name as its letters, as in
     // pdftotext -bbox; the texts' readers fold them).
     struct word_geo {
         double a0, a1, top, bot, base, size;
         uint32_t cp_at, cp_n;
         uint8_t rot;
-        bool glued;  // no gap before it: a word of its own only by its font or size
+        bool glued;  // no gap before it: a word of its own only by its size
         int row;
     };
     // A line: words [wfirst, wend) on one baseline without a wide gap; the
@@ -106,6 +108,7 @@ public:
 private:
     void take_run(const glyph_run& run);
     status build();
+    int row_cut(int s, int e);
     void make_words(int from, int to);
     void drop_empty(int row);
     void make_lines();
@@ -124,6 +127,7 @@ private:
     const glyph_run* run_ = nullptr;
     uint32_t run_serial_ = 0;
     uint8_t run_rot_ = 0;
+    uint8_t run_named_ = 0;
     double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
     status outcome_ = status::ok;
     bool cut_ = false;
@@ -153,6 +157,13 @@ private:
         k.rot = c.rot;
     }
     std::vector<double> gaps_;
+    // Scratch of row_cut(): stretches of glyphs along a line, and a line's
+    // glyphs in order along.
+    struct seg {
+        double a0, a1, base, em;
+    };
+    std::vector<seg> segs_;
+    std::vector<int> row_tmp_;
     std::vector<cell> cells_;
     std::vector<int32_t> cps_;
     std::vector<int> order_;       // cells by rotation and row, each row along its baseline
@@ -201,6 +212,7 @@ inline void page_builder::glyph(const glyph_rec& r) {
     c.bot = c.base + run_desc_;
     c.rot = rot;
     c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
+    c.named = run_named_;
     c.font = run.f;
     c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
     c.cp_n = (uint32_t)r.n;
