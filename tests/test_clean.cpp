@@ -15,11 +15,11 @@ using namespace pdftext;
 namespace {
 
 // One glyph: its text (UTF-8), origin, advance, and the run's size, row
-// scale and character spacing (in device space).
+// scale, character spacing and text rise (in device space).
 struct gl {
     const char* text;
     double x, y, adv;
-    double size = 10, sx = 1, tc = 0;
+    double size = 10, sx = 1, tc = 0, rise = 0;
 };
 
 // Glyphs of `s`, one per character, 0.5 em wide, from x on baseline y.
@@ -62,11 +62,13 @@ std::string clean_text(const std::vector<gl>& glyphs, bool words_are_bytes) {
     for (const gl& g : glyphs) {
         glyph_run r{};
         r.font_size = g.size;
+        r.serial = (uint32_t)runs.size() + 1;  // each glyph's run is a run of its own
         r.sx = g.sx;
         r.sy = g.sx;
         r.ux = 1;
         r.axis = true;
         r.char_extra = g.tc;
+        r.rise_y = g.rise;
         runs.push_back(r);
         texts.push_back(cps_of(g.text, words_are_bytes));
         glyph_rec rec{};
@@ -109,6 +111,22 @@ TEST(CleanBuilder, PlacedGlyphs) {
         {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}}, "x2", "a superscript stays on its line"},
         {{{"T", 0, 100, 6}, {"E", 4.5, 97.85, 6}, {"X", 9, 100, 7}}, "TEX",
          "the TeX logo's lowered E"},
+        {{{"e", 0, 100, 5}, {"x", 5, 104, 3.5, 7}, {"2", 8.5, 107, 2.5, 5}}, "ex2",
+         "a superscript's superscript, 0.7 em above the line but 0.4 of its size above the x"},
+        {{{"a", 0, 100, 5}, {"b", 5, 98, 5}, {"c", 10, 96, 5}, {"d", 15, 94, 5}, {"e", 20, 92, 5}}, "abcde",
+         "steps of 0.2 em down (a radical's), each near the glyph before"},
+        {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}, {"y", 8.5, 100, 5}}, "x2 y",
+         "coming down from a superscript by 0.57 of its size: a word space (pdftotext breaks the line)"},
+        {{{"x", 0, 100, 5}, {"2", 5, 100, 3.5, 7, 1, 0, 4}, {"y", 8.5, 100, 5}}, "x2 y",
+         "the same superscript raised by the text rise"},
+        {{{"H", 0, 100, 6}, {"2", 6, 98, 3.5, 7}, {"O", 9.5, 100, 6}}, "H2O",
+         "back up from a subscript by 0.29 of its size: the same word"},
+        {{{"a", 0, 0, 10}, {"b", 7, 0, 5}}, "a b", "b starts 0.3 em before a ends: drawn over it, not after"},
+        {{{"a", 0, 0, 5}, {"b", 4, 0, 5}}, "ab", "a kern of 0.1 em back"},
+        {{{"L", 0, 100, 6.2}, {"A", 2.6, 102, 5.9, 7}, {"T", 7, 100, 7.2}}, "LAT",
+         "the LaTeX logo: the raised A kerned under the L is on another baseline"},
+        {{{"a", 0, 0, 5, 10, 1, -3}, {"b", 2, 0, 5, 10, 1, -3}}, "ab",
+         "character spacing of -0.3 em: b starts where the pen went"},
         {{{"a", 0, 100, 5}, {"b", 0, 88, 5}}, "a\nb", "the next line"},
         {{{"a", 0, 100, 5}, {"b", 0, 88, 5}, {"c", 0, 58, 5}}, "a\nb\n\nc",
          "a step of 2.5 lines leaves a blank line"},

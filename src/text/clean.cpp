@@ -41,6 +41,22 @@ constexpr double ABOVE = 0.5;
 // drawn out of order).  Accents drawn before their letter and kerns move
 // back by less.
 constexpr double BACK = 1.0;
+// A glyph whose baseline is off the previous glyph's by less than this
+// share of that glyph's size stays on the line even when it is off the
+// line's own baseline by more than BELOW or ABOVE allow: a superscript's
+// superscript, a radical's steps.  A step of at least this much to a glyph
+// that stays on the line is a word space: coming down from a superscript
+// ("e^{-x} dx" reads "e-x dx", not "e-xdx"; pdftotext breaks its line
+// there).  Subscripts return by less (H2O stays one word).
+constexpr double SCRIPT_STEP = 0.5;
+// A glyph that starts more than this many ems before the previous one
+// ended (where the pen went) is no letter of the same word: the pieces of
+// a stretched brace, a glyph drawn over another.  Kerning moves back by a
+// tenth of an em at most.  Letters on different baselines are a logo (the
+// raised A of LaTeX is kerned under the L), symbols there the pieces of a
+// tall bracket or radical.  Not on lines with right-to-left letters, whose
+// joining strokes (kashida) overlap.
+constexpr double OVERLAP = 0.2;
 // A vertical step larger than this many lines leaves a blank line; a line
 // is the step between the last two lines, or 1.2 of the size at first.
 constexpr double BLANK = 1.5;
@@ -71,6 +87,26 @@ inline bool maybe_accent(uint32_t c) {
 // Printable ASCII that is no accent: the text of most glyphs, which needs
 // none of the checks of glyph_text.
 inline bool plain(int32_t c) { return c > 0x20 && c < 0x7F && c != 0x5E && c != 0x60 && c != 0x7E; }
+
+// The glyph's text is one accent or combining mark (it joins a letter).
+inline bool is_mark(const glyph_rec& g) {
+    if (g.n != 1) return false;
+    const uint32_t c = (uint32_t)g.cps[0];
+    return (maybe_accent(c) && accent_mark(c)) || (c >= 0x300 && combining_class(c));
+}
+
+// The glyph's text starts with a letter of a left-to-right script.
+inline bool letter(const glyph_rec& g) { return g.n > 0 && g.cps[0] > 0 && bidi_of((uint32_t)g.cps[0]) == BIDI_L; }
+
+// The glyph's text is nothing but spaces and zero-width characters.
+inline bool blank(const glyph_rec& g) {
+    for (int k = 0; k < g.n; k++) {
+        const uint32_t c = (uint32_t)g.cps[k];
+        if (c != ' ' && c != 0 && c != 0xA0 && !(c >= 0x200B && c <= 0x200F) && c != 0x2060 && c != 0xFEFF)
+            return false;
+    }
+    return true;
+}
 
 void reverse_runs(uint32_t* cps, uint8_t* lv, int n, uint8_t level) {
     for (int i = 0; i < n;) {
@@ -285,7 +321,8 @@ clean_builder::place clean_builder::placed(double along, double across, double s
     if (std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3) return NEW_LINE;
     const double big = size > size_ ? size : size_;
     const double d = across - base_;
-    if (!(d >= -BELOW * big && d <= ABOVE * big)) return NEW_LINE;
+    const bool near_prev = prev_at_ >= 0 && std::fabs(across - prev_across_) < SCRIPT_STEP * prev_size_;
+    if (!(d >= -BELOW * big && d <= ABOVE * big) && !near_prev) return NEW_LINE;
     // Text drawn right to left in logical order moves left glyph by glyph.
     const double e = em > prev_em_ ? em : prev_em_;
     if (!(along < prev_ - BACK * e && back_ <= fwd_)) return SAME_LINE;
@@ -369,6 +406,9 @@ void clean_builder::glyph(const glyph_rec& g) {
         // Ghostscript writes a word space ("(ey)" with Tc 0.25 em for "e
         // y"), and the gap starts at the glyph's end.
         run_tc_ = r.char_extra > 0 && r.char_extra < TRACKING * run_em_ ? r.char_extra : 0.0;
+        // Negative character spacing (tight tracking) moves the pen back
+        // behind each glyph: the next one does not overlap it.
+        run_tc_back_ = r.char_extra < 0 ? r.char_extra : 0.0;
         run_serial_ = r.serial;
         run_known_ = true;
     } else if (r.axis && in_line_ && g.y == prev_y_ && g.x >= prev_ && !sp_glyph_ && acc_at_ < 0 && g.n == 1 &&
@@ -377,7 +417,8 @@ void clean_builder::glyph(const glyph_rec& g) {
         // forward; only the gap decides.
         const double em = run_em_;
         const double end = g.x + g.adv + g.word_extra + run_tc_;
-        if (g.x - prev_end_ > SPACE_GAP * (em < prev_em_ ? em : prev_em_)) {
+        const double e = em < prev_em_ ? em : prev_em_;
+        if (g.x - prev_end_ > SPACE_GAP * e || (g.x < prev_pen_ - OVERLAP * e && !rtl_)) {
             space();
             if (len_ == cap_ && !grow()) return;
         }
@@ -389,6 +430,8 @@ void clean_builder::glyph(const glyph_rec& g) {
         line_[len_++] = (uint32_t)g.cps[0];
         prev_ = g.x;
         prev_end_ = end;
+        prev_pen_ = end + run_tc_back_;
+        prev_letter_ = (uint32_t)((g.cps[0] | 0x20) - 'a') < 26u;
         prev_em_ = em;
         return;
     }
@@ -397,6 +440,9 @@ void clean_builder::glyph(const glyph_rec& g) {
     const double along = g.x * r.ux + g.y * r.uy;
     const double across = g.y * r.ux - g.x * r.uy;
     const double end = along + g.adv + g.word_extra + run_tc_;
+    // The text rise (Ts) raises superscripts without moving the origin: it
+    // counts for the step between two glyphs, not for the line.
+    const double rise = r.rise_y * r.ux - r.rise_x * r.uy;
     prev_y_ = g.y;
 
     bool spaced = false;
@@ -420,7 +466,10 @@ void clean_builder::glyph(const glyph_rec& g) {
         // when this one was drawn to its left.
         const double gap = along >= prev_ ? along - prev_end_ : prev_ - (along + g.adv);
         const double e = em < prev_em_ ? em : prev_em_;
-        if (gap > (along >= prev_ ? SPACE_GAP : SPACE_GAP_LEFTWARD) * e) {
+        if (gap > (along >= prev_ ? SPACE_GAP : SPACE_GAP_LEFTWARD) * e ||
+            (along >= prev_ && along < prev_pen_ - OVERLAP * e && acc_at_ < 0 && !rtl_ && !is_mark(g) &&
+             (std::fabs(across - prev_across_) < 0.05 * size || !prev_letter_ || !letter(g))) ||
+            (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_)) {
             space();
             spaced = true;
         }
@@ -435,6 +484,9 @@ void clean_builder::glyph(const glyph_rec& g) {
     at_x_ = std::isfinite(along) ? along : 0.0;
     at_end_ = std::isfinite(end) ? end : at_x_;
     at_em_ = std::isfinite(em) ? em : 0.0;
+    at_across_ = across;
+    at_rise_ = std::isfinite(rise) ? rise : 0.0;
+    at_size_ = size;
 
     // A space glyph that the next glyph is drawn over is no word space:
     // TeX's OT1 fonts draw the stroke of its l-slash as code 32 over an l.
@@ -491,7 +543,14 @@ void clean_builder::glyph_text(const glyph_rec& g, double along, double end, dou
     }
     prev_ = along;
     prev_end_ = end;
+    // A glyph without ink (a space, a zero-width joiner) is overlapped by
+    // what follows when its advance is not where the pen went.
+    prev_pen_ = blank(g) ? along : end + run_tc_back_;
+    prev_letter_ = letter(g);
     prev_em_ = em;
+    prev_across_ = at_across_;
+    prev_rise_ = at_rise_;
+    prev_size_ = at_size_;
     prev_at_ = at;
 }
 
