@@ -20,8 +20,10 @@ namespace {
 // two glyphs' ems is a word space.  Kerning and Skia's or HarfBuzz's
 // fractional placement stay well below it (under 0.1 em); the narrowest
 // justified word spaces of TeX (0.22 em) and of office programs stay
-// above it.
-constexpr double SPACE_GAP = 0.12;
+// above it.  The gaps seen between 0.12 and 0.15 em are a stop drawn
+// apart after a word set in another colour and the glyphs of font samples
+// set one by one; pdftotext joins them too.
+constexpr double SPACE_GAP = 0.15;
 // The same for a glyph drawn to the left of the one before it (right-to-
 // left text in logical order).  LuaTeX with HarfBuzz leaves up to 0.12 em
 // between Hebrew letters of one word, against word spaces of a quarter em
