@@ -110,6 +110,8 @@ TEST(CleanBuilder, PlacedGlyphs) {
         {{{"x", 0, 100, 5}, {"1", 5, 98, 3.5, 7}, {"=", 12, 100, 5}}, "x1 =",
          "a subscript stays on its line"},
         {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}}, "x2", "a superscript stays on its line"},
+        {{{"x", 0, 100, 5}, {"k", 6.2, 104, 3.5, 7}}, "xk",
+         "a superscript 0.12 em of its base after it (0.17 of its own em) is no word of its own"},
         {{{"T", 0, 100, 6}, {"E", 4.5, 97.85, 6}, {"X", 9, 100, 7}}, "TEX",
          "the TeX logo's lowered E"},
         {{{"e", 0, 100, 5}, {"x", 5, 104, 3.5, 7}, {"2", 8.5, 107, 2.5, 5}}, "ex2",
@@ -140,6 +142,8 @@ TEST(CleanBuilder, PlacedGlyphs) {
          "p\xC5\x99\xC3\xAD", "TeX's caron over r and acute over a dotless i: pří"},
         {{{"e", 0, 0, 5}, {"\xCC\x81", 1, 0, 0}}, "\xC3\xA9", "a combining acute composes (NFC)"},
         {{{"l", 0, 0, 3}, {"\xC2\xB4", 3.2, 0, 3}}, "l\xC2\xB4", "an accent beside a letter stays"},
+        {{{"\xCC\x82", 2, 2, 15}, {"b", 0, 0, 5}, {"c", 5, 0, 5}, {"d", 10, 0, 5}}, "\xCC\x82 bcd",
+         "a wide hat drawn first over bcd, its middle over c: apart, no word starts with it"},
         // Hebrew drawn left to right: the word comes out in logical order,
         // the number left to right.
         {{{"1", 0, 0, 5}, {"2", 5, 0, 5}, {" ", 10, 0, 3}, {"\xD7\x9D", 13, 0, 5}, {"\xD7\x95", 18, 0, 3},

@@ -16,8 +16,8 @@ namespace pdftext {
 
 namespace {
 
-// A gap along the baseline wider than this share of the smaller of the
-// two glyphs' ems is a word space.  Kerning and Skia's or HarfBuzz's
+// A gap along the baseline wider than this share of the em of the glyph
+// before it is a word space.  Kerning and Skia's or HarfBuzz's
 // fractional placement stay well below it (under 0.1 em); the narrowest
 // justified word spaces of TeX (0.22 em) and of office programs stay
 // above it.  The gaps seen between 0.12 and 0.15 em are a stop drawn
@@ -464,11 +464,13 @@ void clean_builder::glyph(const glyph_rec& g) {
         acc_at_ = -1;
         sp_glyph_ = false;
     } else {
-        // Along the baseline: a gap after the previous glyph, or before it
-        // when this one was drawn to its left.
+        // Along the baseline: a gap after the previous glyph, measured
+        // against its em (a superscript set close after its base is no
+        // word of its own), or before it when this one was drawn to its
+        // left.
         const double gap = along >= prev_ ? along - prev_end_ : prev_ - (along + g.adv);
         const double e = em < prev_em_ ? em : prev_em_;
-        if (gap > (along >= prev_ ? SPACE_GAP : SPACE_GAP_LEFTWARD) * e ||
+        if (gap > (along >= prev_ ? SPACE_GAP * prev_em_ : SPACE_GAP_LEFTWARD * e) ||
             (along >= prev_ && along < prev_pen_ - OVERLAP * e && acc_at_ < 0 && !rtl_ && !is_mark(g) &&
              (std::fabs(across - prev_across_) < 0.05 * size || !prev_letter_ || !letter(g))) ||
             (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_)) {
@@ -530,6 +532,12 @@ void clean_builder::glyph_text(const glyph_rec& g, double along, double end, dou
         acc_at_ = -1;
         return;
     }
+    // A combining mark drawn before this glyph but not over it (a wide
+    // accent over several letters of a formula) belongs to none of them:
+    // it stands apart rather than start a word.
+    if (acc_at_ >= 0 && acc_at_ == len_ - 1 && !mark && !(acc_mid_ >= along && acc_mid_ <= along + g.adv) &&
+        line_[acc_at_] >= 0x300 && combining_class(line_[acc_at_]))
+        space();
     const int at = len_;
     if (acc_at_ >= 0 && acc_at_ == len_ - 1 && !spaced && !mark && acc_mid_ >= along && acc_mid_ <= along + g.adv) {
         // The accent drawn just before went over this letter.
