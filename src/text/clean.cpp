@@ -52,13 +52,19 @@ constexpr double BACK = 1.0;
 // there).  Subscripts return by less (H2O stays one word).
 constexpr double SCRIPT_STEP = 0.5;
 // A glyph that starts more than this many ems before the previous one
-// ended (where the pen went) is no letter of the same word: the pieces of
-// a stretched brace, a glyph drawn over another.  Kerning moves back by a
+// ended (where the pen went), or drawn before it and reaching this far
+// into it, is no letter of the same word: the pieces of a stretched
+// brace, a brace drawn first over the letters under it.  Kerning moves back by a
 // tenth of an em at most.  Letters on different baselines are a logo (the
 // raised A of LaTeX is kerned under the L), symbols there the pieces of a
 // tall bracket or radical.  Not on lines with right-to-left letters, whose
 // joining strokes (kashida) overlap.
 constexpr double OVERLAP = 0.2;
+// A glyph drawn again within this many ems of where the same glyph was
+// just drawn, at its size, is one glyph overprinted (bold faked by drawing
+// twice): its text counts once.  Not marks: the pieces of a stretched
+// arrow over a formula are drawn that close.
+constexpr double OVERPRINT = 0.1;
 // A vertical step larger than this many lines leaves a blank line; a line
 // is the step between the last two lines, or 1.2 of the size at first.
 constexpr double BLANK = 1.5;
@@ -418,6 +424,9 @@ void clean_builder::glyph(const glyph_rec& g) {
         // The common case: the next letter of the run on the same baseline,
         // forward; only the gap decides.
         const double em = run_em_;
+        if (g.x < prev_ + OVERPRINT * em && prev_at_ == len_ - 1 && line_[prev_at_] == (uint32_t)g.cps[0] &&
+            g.adv > OVERPRINT * em)
+            return;
         const double end = g.x + g.adv + g.word_extra + run_tc_;
         const double e = em < prev_em_ ? em : prev_em_;
         if (g.x - prev_end_ > SPACE_GAP * e || (g.x < prev_pen_ - OVERLAP * e && !rtl_)) {
@@ -445,6 +454,10 @@ void clean_builder::glyph(const glyph_rec& g) {
     // The text rise (Ts) raises superscripts without moving the origin: it
     // counts for the step between two glyphs, not for the line.
     const double rise = r.rise_y * r.ux - r.rise_x * r.uy;
+    if (in_line_ && g.n == 1 && prev_at_ >= 0 && prev_at_ == len_ - 1 && line_[prev_at_] == (uint32_t)g.cps[0] &&
+        g.adv > OVERPRINT * em && std::fabs(along - prev_) < OVERPRINT * em &&
+        std::fabs(across - prev_across_) < OVERPRINT * em && std::fabs(em - prev_em_) < 0.01 * em && !is_mark(g))
+        return;
     prev_y_ = g.y;
 
     bool spaced = false;
@@ -471,7 +484,8 @@ void clean_builder::glyph(const glyph_rec& g) {
         const double gap = along >= prev_ ? along - prev_end_ : prev_ - (along + g.adv);
         const double e = em < prev_em_ ? em : prev_em_;
         if (gap > (along >= prev_ ? SPACE_GAP * prev_em_ : SPACE_GAP_LEFTWARD * e) ||
-            (along >= prev_ && along < prev_pen_ - OVERLAP * e && acc_at_ < 0 && !rtl_ && !is_mark(g) &&
+            ((along >= prev_ ? along < prev_pen_ - OVERLAP * e : along + g.adv > prev_ + OVERLAP * e) &&
+             acc_at_ < 0 && !rtl_ && !is_mark(g) &&
              (std::fabs(across - prev_across_) < 0.05 * size || !prev_letter_ || !letter(g))) ||
             (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_)) {
             space();
