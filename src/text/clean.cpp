@@ -54,11 +54,11 @@ constexpr double SCRIPT_STEP = 0.5;
 // A glyph that starts more than this many ems before the previous one
 // ended (where the pen went), or drawn before it and reaching this far
 // into it, is no letter of the same word: the pieces of a stretched
-// brace, a brace drawn first over the letters under it.  Kerning moves back by a
-// tenth of an em at most.  Letters on different baselines are a logo (the
-// raised A of LaTeX is kerned under the L), symbols there the pieces of a
-// tall bracket or radical.  Not on lines with right-to-left letters, whose
-// joining strokes (kashida) overlap.
+// brace, a brace drawn first over the letters under it.  Kerning moves
+// back by a tenth of an em at most.  Letters on different baselines are a
+// logo (the raised A of LaTeX is kerned under the L), symbols there the
+// pieces of a tall bracket or radical.  Not on lines with right-to-left
+// letters, whose joining strokes (kashida) overlap.
 constexpr double OVERLAP = 0.2;
 // A glyph drawn again within this many ems of where the same glyph was
 // just drawn, at its size, is one glyph overprinted (bold faked by drawing
@@ -424,8 +424,8 @@ void clean_builder::glyph(const glyph_rec& g) {
         // The common case: the next letter of the run on the same baseline,
         // forward; only the gap decides.
         const double em = run_em_;
-        if (g.x < prev_ + OVERPRINT * em && prev_at_ == len_ - 1 && line_[prev_at_] == (uint32_t)g.cps[0] &&
-            g.adv > OVERPRINT * em)
+        if (g.x < prev_ + OVERPRINT * em && g.adv > OVERPRINT * em && prev_at_ >= 0 && prev_at_ == len_ - 1 &&
+            line_[prev_at_] == (uint32_t)g.cps[0])
             return;
         const double end = g.x + g.adv + g.word_extra + run_tc_;
         const double e = em < prev_em_ ? em : prev_em_;
