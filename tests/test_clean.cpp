@@ -122,6 +122,8 @@ TEST(CleanBuilder, PlacedGlyphs) {
          "coming down from a superscript by 0.57 of its size: a word space (pdftotext breaks the line)"},
         {{{"x", 0, 100, 5}, {"2", 5, 100, 3.5, 7, 1, 0, 4}, {"y", 8.5, 100, 5}}, "x2 y",
          "the same superscript raised by the text rise"},
+        {{{"h", 0, 100, 5}, {"2", 5, 104, 3.5, 7}, {",", 8.5, 100, 2.5}}, "h2,",
+         "a comma after a superscript ends its word (pdftotext: \"h2\" and \",\" on two lines)"},
         {{{"H", 0, 100, 6}, {"2", 6, 98, 3.5, 7}, {"O", 9.5, 100, 6}}, "H2O",
          "back up from a subscript by 0.29 of its size: the same word"},
         {{{"a", 0, 0, 10}, {"b", 7, 0, 5}}, "a b", "b starts 0.3 em before a ends: drawn over it, not after"},

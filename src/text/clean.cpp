@@ -49,7 +49,8 @@ constexpr double BACK = 1.0;
 // superscript, a radical's steps.  A step of at least this much to a glyph
 // that stays on the line is a word space: coming down from a superscript
 // ("e^{-x} dx" reads "e-x dx", not "e-xdx"; pdftotext breaks its line
-// there).  Subscripts return by less (H2O stays one word).
+// there), but not before a stop or a comma.  Subscripts return by less
+// (H2O stays one word).
 constexpr double SCRIPT_STEP = 0.5;
 // A glyph that starts more than this many ems before the previous one
 // ended (where the pen went), or drawn before it and reaching this far
@@ -105,6 +106,19 @@ inline bool is_mark(const glyph_rec& g) {
 
 // The glyph's text starts with a letter of a left-to-right script.
 inline bool letter(const glyph_rec& g) { return g.n > 0 && g.cps[0] > 0 && bidi_of((uint32_t)g.cps[0]) == BIDI_L; }
+
+// The glyph's text is one closing punctuation mark: it ends the word
+// before it even after a superscript ("h2," not "h2 ,").
+inline bool closing(const glyph_rec& g) {
+    if (g.n != 1) return false;
+    switch (g.cps[0]) {
+    case '.': case ',': case ';': case ':': case '!': case '?': case ')': case ']': case '}':
+    case 0x2019: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The glyph's text is nothing but spaces and zero-width characters.
 inline bool blank(const glyph_rec& g) {
@@ -487,7 +501,8 @@ void clean_builder::glyph(const glyph_rec& g) {
             ((along >= prev_ ? along < prev_pen_ - OVERLAP * e : along + g.adv > prev_ + OVERLAP * e) &&
              acc_at_ < 0 && !rtl_ && !is_mark(g) &&
              (std::fabs(across - prev_across_) < 0.05 * size || !prev_letter_ || !letter(g))) ||
-            (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_)) {
+            (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_ &&
+             !closing(g))) {
             space();
             spaced = true;
         }
