@@ -15,11 +15,11 @@ using namespace pdftext;
 namespace {
 
 // One glyph: its text (UTF-8), origin, advance, and the run's size, row
-// scale and character spacing (in device space).
+// scale, character spacing and text rise (in device space).
 struct gl {
     const char* text;
     double x, y, adv;
-    double size = 10, sx = 1, tc = 0;
+    double size = 10, sx = 1, tc = 0, rise = 0;
 };
 
 // Glyphs of `s`, one per character, 0.5 em wide, from x on baseline y.
@@ -62,11 +62,13 @@ std::string clean_text(const std::vector<gl>& glyphs, bool words_are_bytes) {
     for (const gl& g : glyphs) {
         glyph_run r{};
         r.font_size = g.size;
+        r.serial = (uint32_t)runs.size() + 1;  // each glyph's run is a run of its own
         r.sx = g.sx;
         r.sy = g.sx;
         r.ux = 1;
         r.axis = true;
         r.char_extra = g.tc;
+        r.rise_y = g.rise;
         runs.push_back(r);
         texts.push_back(cps_of(g.text, words_are_bytes));
         glyph_rec rec{};
@@ -96,7 +98,8 @@ TEST(CleanBuilder, PlacedGlyphs) {
         {{{"a", 0, 0, 5}, {"b", 5, 0, 5}, {" ", 10, 0, 2.5}, {"c", 15, 0, 5}}, "ab c",
          "an explicit space and a gap after it make one space"},
         {{{"a", 0, 0, 5}, {"b", 6, 0, 5}}, "ab", "a gap of 0.1 em is kerning"},
-        {{{"a", 0, 0, 5}, {"b", 6.5, 0, 5}}, "a b", "a gap of 0.15 em is a word space"},
+        {{{"a", 0, 0, 5}, {"b", 6.4, 0, 5}}, "ab", "a gap of 0.14 em is not yet a word space"},
+        {{{"a", 0, 0, 5}, {"b", 6.6, 0, 5}}, "a b", "a gap of 0.16 em is a word space"},
         {{{"a", 0, 0, 5}, {"b", 45, 0, 5}}, "a b", "a wide gap is still one space"},
         {{{"e", 0, 0, 5, 11, 1, 2.75}, {"y", 7.75, 0, 5, 11, 1, 2.75}}, "e y",
          "character spacing of 0.25 em is a word space (Ghostscript)"},
@@ -107,8 +110,32 @@ TEST(CleanBuilder, PlacedGlyphs) {
         {{{"x", 0, 100, 5}, {"1", 5, 98, 3.5, 7}, {"=", 12, 100, 5}}, "x1 =",
          "a subscript stays on its line"},
         {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}}, "x2", "a superscript stays on its line"},
+        {{{"x", 0, 100, 5}, {"k", 6.2, 104, 3.5, 7}}, "xk",
+         "a superscript 0.12 em of its base after it (0.17 of its own em) is no word of its own"},
         {{{"T", 0, 100, 6}, {"E", 4.5, 97.85, 6}, {"X", 9, 100, 7}}, "TEX",
          "the TeX logo's lowered E"},
+        {{{"e", 0, 100, 5}, {"x", 5, 104, 3.5, 7}, {"2", 8.5, 107, 2.5, 5}}, "ex2",
+         "a superscript's superscript, 0.7 em above the line but 0.4 of its size above the x"},
+        {{{"a", 0, 100, 5}, {"b", 5, 98, 5}, {"c", 10, 96, 5}, {"d", 15, 94, 5}, {"e", 20, 92, 5}}, "abcde",
+         "steps of 0.2 em down (a radical's), each near the glyph before"},
+        {{{"x", 0, 100, 5}, {"2", 5, 104, 3.5, 7}, {"y", 8.5, 100, 5}}, "x2 y",
+         "coming down from a superscript by 0.57 of its size: a word space (pdftotext breaks the line)"},
+        {{{"x", 0, 100, 5}, {"2", 5, 100, 3.5, 7, 1, 0, 4}, {"y", 8.5, 100, 5}}, "x2 y",
+         "the same superscript raised by the text rise"},
+        {{{"h", 0, 100, 5}, {"2", 5, 104, 3.5, 7}, {",", 8.5, 100, 2.5}}, "h2,",
+         "a comma after a superscript ends its word (pdftotext: \"h2\" and \",\" on two lines)"},
+        {{{"H", 0, 100, 6}, {"2", 6, 98, 3.5, 7}, {"O", 9.5, 100, 6}}, "H2O",
+         "back up from a subscript by 0.29 of its size: the same word"},
+        {{{"a", 0, 0, 10}, {"b", 7, 0, 5}}, "a b", "b starts 0.3 em before a ends: drawn over it, not after"},
+        {{{"a", 0, 0, 5}, {"b", 4, 0, 5}}, "ab", "a kern of 0.1 em back"},
+        {{{"\xE2\x8F\x9C", 0.1, 0, 30}, {"a", 0, 0, 5}, {"a", 5, 0, 5}}, "\xE2\x8F\x9C aa",
+         "a brace drawn first over the letters under it"},
+        {{{"B", 0, 0, 7}, {"B", 0.4, 0, 7}, {"o", 7, 0, 5}, {"o", 7.4, 0, 5}}, "Bo",
+         "bold faked by drawing each glyph twice 0.04 em apart: once"},
+        {{{"L", 0, 100, 6.2}, {"A", 2.6, 102, 5.9, 7}, {"T", 7, 100, 7.2}}, "LAT",
+         "the LaTeX logo: the raised A kerned under the L is on another baseline"},
+        {{{"a", 0, 0, 5, 10, 1, -3}, {"b", 2, 0, 5, 10, 1, -3}}, "ab",
+         "character spacing of -0.3 em: b starts where the pen went"},
         {{{"a", 0, 100, 5}, {"b", 0, 88, 5}}, "a\nb", "the next line"},
         {{{"a", 0, 100, 5}, {"b", 0, 88, 5}, {"c", 0, 58, 5}}, "a\nb\n\nc",
          "a step of 2.5 lines leaves a blank line"},
@@ -121,6 +148,8 @@ TEST(CleanBuilder, PlacedGlyphs) {
          "p\xC5\x99\xC3\xAD", "TeX's caron over r and acute over a dotless i: pří"},
         {{{"e", 0, 0, 5}, {"\xCC\x81", 1, 0, 0}}, "\xC3\xA9", "a combining acute composes (NFC)"},
         {{{"l", 0, 0, 3}, {"\xC2\xB4", 3.2, 0, 3}}, "l\xC2\xB4", "an accent beside a letter stays"},
+        {{{"\xCC\x82", 2, 2, 15}, {"b", 0, 0, 5}, {"c", 5, 0, 5}, {"d", 10, 0, 5}}, "\xCC\x82 bcd",
+         "a wide hat drawn first over bcd, its middle over c: apart, no word starts with it"},
         // Hebrew drawn left to right: the word comes out in logical order,
         // the number left to right.
         {{{"1", 0, 0, 5}, {"2", 5, 0, 5}, {" ", 10, 0, 3}, {"\xD7\x9D", 13, 0, 5}, {"\xD7\x95", 18, 0, 3},

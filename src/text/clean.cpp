@@ -16,12 +16,14 @@ namespace pdftext {
 
 namespace {
 
-// A gap along the baseline wider than this share of the smaller of the
-// two glyphs' ems is a word space.  Kerning and Skia's or HarfBuzz's
+// A gap along the baseline wider than this share of the em of the glyph
+// before it is a word space.  Kerning and Skia's or HarfBuzz's
 // fractional placement stay well below it (under 0.1 em); the narrowest
 // justified word spaces of TeX (0.22 em) and of office programs stay
-// above it.
-constexpr double SPACE_GAP = 0.12;
+// above it.  The gaps seen between 0.12 and 0.15 em are a stop drawn
+// apart after a word set in another colour and the glyphs of font samples
+// set one by one; pdftotext joins them too.
+constexpr double SPACE_GAP = 0.15;
 // The same for a glyph drawn to the left of the one before it (right-to-
 // left text in logical order).  LuaTeX with HarfBuzz leaves up to 0.12 em
 // between Hebrew letters of one word, against word spaces of a quarter em
@@ -41,6 +43,29 @@ constexpr double ABOVE = 0.5;
 // drawn out of order).  Accents drawn before their letter and kerns move
 // back by less.
 constexpr double BACK = 1.0;
+// A glyph whose baseline is off the previous glyph's by less than this
+// share of that glyph's size stays on the line even when it is off the
+// line's own baseline by more than BELOW or ABOVE allow: a superscript's
+// superscript, a radical's steps.  A step of at least this much to a glyph
+// that stays on the line is a word space: coming down from a superscript
+// ("e^{-x} dx" reads "e-x dx", not "e-xdx"; pdftotext breaks its line
+// there), but not before a stop or a comma.  Subscripts return by less
+// (H2O stays one word).
+constexpr double SCRIPT_STEP = 0.5;
+// A glyph that starts more than this many ems before the previous one
+// ended (where the pen went), or drawn before it and reaching this far
+// into it, is no letter of the same word: the pieces of a stretched
+// brace, a brace drawn first over the letters under it.  Kerning moves
+// back by a tenth of an em at most.  Letters on different baselines are a
+// logo (the raised A of LaTeX is kerned under the L), symbols there the
+// pieces of a tall bracket or radical.  Not on lines with right-to-left
+// letters, whose joining strokes (kashida) overlap.
+constexpr double OVERLAP = 0.2;
+// A glyph drawn again within this many ems of where the same glyph was
+// just drawn, at its size, is one glyph overprinted (bold faked by drawing
+// twice): its text counts once.  Not marks: the pieces of a stretched
+// arrow over a formula are drawn that close.
+constexpr double OVERPRINT = 0.1;
 // A vertical step larger than this many lines leaves a blank line; a line
 // is the step between the last two lines, or 1.2 of the size at first.
 constexpr double BLANK = 1.5;
@@ -71,6 +96,39 @@ inline bool maybe_accent(uint32_t c) {
 // Printable ASCII that is no accent: the text of most glyphs, which needs
 // none of the checks of glyph_text.
 inline bool plain(int32_t c) { return c > 0x20 && c < 0x7F && c != 0x5E && c != 0x60 && c != 0x7E; }
+
+// The glyph's text is one accent or combining mark (it joins a letter).
+inline bool is_mark(const glyph_rec& g) {
+    if (g.n != 1) return false;
+    const uint32_t c = (uint32_t)g.cps[0];
+    return (maybe_accent(c) && accent_mark(c)) || (c >= 0x300 && combining_class(c));
+}
+
+// The glyph's text starts with a letter of a left-to-right script.
+inline bool letter(const glyph_rec& g) { return g.n > 0 && g.cps[0] > 0 && bidi_of((uint32_t)g.cps[0]) == BIDI_L; }
+
+// The glyph's text is one closing punctuation mark: it ends the word
+// before it even after a superscript ("h2," not "h2 ,").
+inline bool closing(const glyph_rec& g) {
+    if (g.n != 1) return false;
+    switch (g.cps[0]) {
+    case '.': case ',': case ';': case ':': case '!': case '?': case ')': case ']': case '}':
+    case 0x2019: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The glyph's text is nothing but spaces and zero-width characters.
+inline bool blank(const glyph_rec& g) {
+    for (int k = 0; k < g.n; k++) {
+        const uint32_t c = (uint32_t)g.cps[k];
+        if (c != ' ' && c != 0 && c != 0xA0 && !(c >= 0x200B && c <= 0x200F) && c != 0x2060 && c != 0xFEFF)
+            return false;
+    }
+    return true;
+}
 
 void reverse_runs(uint32_t* cps, uint8_t* lv, int n, uint8_t level) {
     for (int i = 0; i < n;) {
@@ -284,7 +342,8 @@ clean_builder::place clean_builder::placed(double along, double across, double s
     if (std::fabs(r.ux - lux_) > 1e-3 || std::fabs(r.uy - luy_) > 1e-3) return NEW_LINE;
     const double big = size > size_ ? size : size_;
     const double d = across - base_;
-    if (!(d >= -BELOW * big && d <= ABOVE * big)) return NEW_LINE;
+    const bool near_prev = prev_at_ >= 0 && std::fabs(across - prev_across_) < SCRIPT_STEP * prev_size_;
+    if (!(d >= -BELOW * big && d <= ABOVE * big) && !near_prev) return NEW_LINE;
     // Text drawn right to left in logical order moves left glyph by glyph.
     const double e = em > prev_em_ ? em : prev_em_;
     if (!(along < prev_ - BACK * e && back_ <= fwd_)) return SAME_LINE;
@@ -371,6 +430,9 @@ void clean_builder::glyph(const glyph_rec& g) {
         // Ghostscript writes a word space ("(ey)" with Tc 0.25 em for "e
         // y"), and the gap starts at the glyph's end.
         run_tc_ = r.char_extra > 0 && r.char_extra < TRACKING * run_em_ ? r.char_extra : 0.0;
+        // Negative character spacing (tight tracking) moves the pen back
+        // behind each glyph: the next one does not overlap it.
+        run_tc_back_ = r.char_extra < 0 ? r.char_extra : 0.0;
         run_serial_ = r.serial;
         run_known_ = true;
     } else if (r.axis && in_line_ && g.y == prev_y_ && g.x >= prev_ && !sp_glyph_ && acc_at_ < 0 && g.n == 1 &&
@@ -378,8 +440,12 @@ void clean_builder::glyph(const glyph_rec& g) {
         // The common case: the next letter of the run on the same baseline,
         // forward; only the gap decides.
         const double em = run_em_;
+        if (g.x < prev_ + OVERPRINT * em && g.adv > OVERPRINT * em && prev_at_ >= 0 && prev_at_ == len_ - 1 &&
+            line_[prev_at_] == (uint32_t)g.cps[0])
+            return;
         const double end = g.x + g.adv + g.word_extra + run_tc_;
-        if (g.x - prev_end_ > SPACE_GAP * (em < prev_em_ ? em : prev_em_)) {
+        const double e = em < prev_em_ ? em : prev_em_;
+        if (g.x - prev_end_ > SPACE_GAP * e || (g.x < prev_pen_ - OVERLAP * e && !rtl_)) {
             space();
             if (len_ == cap_ && !grow()) return;
         }
@@ -391,6 +457,8 @@ void clean_builder::glyph(const glyph_rec& g) {
         line_[len_++] = (uint32_t)g.cps[0];
         prev_ = g.x;
         prev_end_ = end;
+        prev_pen_ = end + run_tc_back_;
+        prev_letter_ = (uint32_t)((g.cps[0] | 0x20) - 'a') < 26u;
         prev_em_ = em;
         return;
     }
@@ -399,6 +467,13 @@ void clean_builder::glyph(const glyph_rec& g) {
     const double along = g.x * r.ux + g.y * r.uy;
     const double across = g.y * r.ux - g.x * r.uy;
     const double end = along + g.adv + g.word_extra + run_tc_;
+    // The text rise (Ts) raises superscripts without moving the origin: it
+    // counts for the step between two glyphs, not for the line.
+    const double rise = r.rise_y * r.ux - r.rise_x * r.uy;
+    if (in_line_ && g.n == 1 && prev_at_ >= 0 && prev_at_ == len_ - 1 && line_[prev_at_] == (uint32_t)g.cps[0] &&
+        g.adv > OVERPRINT * em && std::fabs(along - prev_) < OVERPRINT * em &&
+        std::fabs(across - prev_across_) < OVERPRINT * em && std::fabs(em - prev_em_) < 0.01 * em && !is_mark(g))
+        return;
     prev_y_ = g.y;
 
     bool spaced = false;
@@ -418,11 +493,18 @@ void clean_builder::glyph(const glyph_rec& g) {
         acc_at_ = -1;
         sp_glyph_ = false;
     } else {
-        // Along the baseline: a gap after the previous glyph, or before it
-        // when this one was drawn to its left.
+        // Along the baseline: a gap after the previous glyph, measured
+        // against its em (a superscript set close after its base is no
+        // word of its own), or before it when this one was drawn to its
+        // left.
         const double gap = along >= prev_ ? along - prev_end_ : prev_ - (along + g.adv);
         const double e = em < prev_em_ ? em : prev_em_;
-        if (gap > (along >= prev_ ? SPACE_GAP : SPACE_GAP_LEFTWARD) * e) {
+        if (gap > (along >= prev_ ? SPACE_GAP * prev_em_ : SPACE_GAP_LEFTWARD * e) ||
+            ((along >= prev_ ? along < prev_pen_ - OVERLAP * e : along + g.adv > prev_ + OVERLAP * e) &&
+             acc_at_ < 0 && !rtl_ && !is_mark(g) &&
+             (std::fabs(across - prev_across_) < 0.05 * size || !prev_letter_ || !letter(g))) ||
+            (prev_at_ >= 0 && std::fabs(across + rise - prev_across_ - prev_rise_) >= SCRIPT_STEP * prev_size_ &&
+             !closing(g))) {
             space();
             spaced = true;
         }
@@ -437,6 +519,9 @@ void clean_builder::glyph(const glyph_rec& g) {
     at_x_ = std::isfinite(along) ? along : 0.0;
     at_end_ = std::isfinite(end) ? end : at_x_;
     at_em_ = std::isfinite(em) ? em : 0.0;
+    at_across_ = across;
+    at_rise_ = std::isfinite(rise) ? rise : 0.0;
+    at_size_ = size;
 
     // A space glyph that the next glyph is drawn over is no word space:
     // TeX's OT1 fonts draw the stroke of its l-slash as code 32 over an l.
@@ -478,6 +563,12 @@ void clean_builder::glyph_text(const glyph_rec& g, double along, double end, dou
         acc_at_ = -1;
         return;
     }
+    // A combining mark drawn before this glyph but not over it (a wide
+    // accent over several letters of a formula) belongs to none of them:
+    // it stands apart rather than start a word.
+    if (acc_at_ >= 0 && acc_at_ == len_ - 1 && !mark && !(acc_mid_ >= along && acc_mid_ <= along + g.adv) &&
+        line_[acc_at_] >= 0x300 && combining_class(line_[acc_at_]))
+        space();
     const int at = len_;
     if (acc_at_ >= 0 && acc_at_ == len_ - 1 && !spaced && !mark && acc_mid_ >= along && acc_mid_ <= along + g.adv) {
         // The accent drawn just before went over this letter.
@@ -493,7 +584,14 @@ void clean_builder::glyph_text(const glyph_rec& g, double along, double end, dou
     }
     prev_ = along;
     prev_end_ = end;
+    // A glyph without ink (a space, a zero-width joiner) is overlapped by
+    // what follows when its advance is not where the pen went.
+    prev_pen_ = blank(g) ? along : end + run_tc_back_;
+    prev_letter_ = letter(g);
     prev_em_ = em;
+    prev_across_ = at_across_;
+    prev_rise_ = at_rise_;
+    prev_size_ = at_size_;
     prev_at_ = at;
 }
 

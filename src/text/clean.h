@@ -56,6 +56,8 @@ private:
     c_ptr<uint32_t[]> tmp_;
     bool jumped_ = false;
     double at_x_ = 0, at_end_ = 0, at_em_ = 0;  // the place of the glyph being added
+    double at_across_ = 0, at_size_ = 0;        // its baseline's offset and its size
+    double at_rise_ = 0;                        // its text rise across the baseline
     // The last glyph was a space: where it stood, its advance, and whether
     // its space is on the line because of it.
     bool sp_glyph_ = false, sp_own_ = false;
@@ -69,11 +71,15 @@ private:
     // space and the character spacing that counts as letter spacing.
     uint32_t run_serial_ = 0;
     bool run_known_ = false;
-    double run_em_ = 0, run_size_ = 0, run_tc_ = 0;
+    double run_em_ = 0, run_size_ = 0, run_tc_ = 0, run_tc_back_ = 0;
     // The previous glyph along the baseline: origin, where the pen went
     // after it, its em, its y in device space; and where its text starts
     // on the line.
     double prev_ = 0, prev_end_ = 0, prev_em_ = 0, prev_y_ = 0;
+    // Where the pen went after it (before its end under negative
+    // character spacing), its baseline's offset across and its size.
+    double prev_pen_ = 0, prev_across_ = 0, prev_size_ = 0, prev_rise_ = 0;
+    bool prev_letter_ = false;
     int prev_at_ = -1;
     // An accent drawn before its letter: its position on the line, the
     // combining mark it stands for and the middle of its glyph.
