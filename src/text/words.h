@@ -115,7 +115,9 @@ private:
     void take_run(const glyph_run& run);
     status build();
     int row_cut(int s, int e);
-    void make_words(int from, int to);
+    // sorted: the row is known to be in order along; maybe_rtl: it may
+    // have right-to-left letters.
+    void make_words(int from, int to, bool sorted, bool maybe_rtl);
     void drop_empty(int row);
     void make_lines();
     bool covered(int row, double lo, double hi) const;
