@@ -836,6 +836,11 @@ void page_builder::order_blocks() {
     int nl = 0, nr = 0;
     for (uint32_t c : wcps_) {
         if (c < 0x41) continue;
+        if (c < 0x80) {
+            // ASCII: its letters are left to right, the rest neither.
+            nl += ((c | 0x20) - 'a') < 26;
+            continue;
+        }
         bidi_class k = bidi_of(c);
         if (k == BIDI_R) nr++;
         else if (k == BIDI_L) nl++;
