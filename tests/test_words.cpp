@@ -423,3 +423,64 @@ TEST(PageModel, RealFiles) {
         }
     }
 }
+
+// A string's glyphs after its first take a shorter way into the model
+// when its font is simple and its row unrotated (glyphs_along); the same
+// glyphs shown one string each take the general one.  Both must give the
+// same words to the bit, whatever the frame, the spacings and the text.
+TEST(PageModel, StringsAsGlyphs) {
+    struct row {
+        const char* setup;  // before the text
+        const char* text;   // shown as one string, and one string per byte
+        const char* font;   // font 5's dictionary
+        const char* rotate;
+        const char* why;
+    } rows[] = {
+        {"", "Hello there, world", "/BaseFont /Helvetica", "0", "plain text, the identity frame"},
+        {"0.5 Tc 4 Tw 80 Tz", "spaced out words", "/BaseFont /Helvetica", "0",
+         "spacings and a horizontal scale join the pen's sum"},
+        {"2 0 0 1.5 30 40 cm", "scaled frame", "/BaseFont /Times-Roman", "0",
+         "a scaled CTM: the advance along the row is not the frame's"},
+        {"", "turned page", "/BaseFont /Helvetica", "90", "a turned page: the cells in its frame"},
+        {"", "ABAB", "/BaseFont /Custom /ToUnicode 6 0 R", "0",
+         "codes of two code points and of none go the general way within the string"},
+        {"", "ax\x01y", "/BaseFont /Helvetica /Encoding << /Differences [1 /fi] >>", "0",
+         "a ligature by glyph name and a code of no text"},
+    };
+    auto words_of = [](const row& r, bool split) {
+        std::string text;
+        if (!split) {
+            text = std::string("(") + r.text + ") Tj";
+        } else {
+            for (const char* p = r.text; *p; p++) text += std::string("(") + *p + ") Tj ";
+        }
+        testpdf::builder b;
+        b.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.obj(2, std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] /Rotate ") + r.rotate +
+                     " >>");
+        b.obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+        b.stream(4, "", std::string(r.setup) + " BT /F1 10 Tf 60 700 Td " + text + " ET");
+        b.obj(5, std::string("<< /Type /Font /Subtype /Type1 ") + r.font + " >>");
+        b.stream(6, "", "2 beginbfchar <41> <00660066> <42> <> endbfchar");
+        testpdf::temp_file f(b.finish());
+        std::string out;
+        pdftext_doc* d = pdftext_open(f.c_str());
+        if (!d) return out;
+        size_t n = 0;
+        pdftext_word* w = pdftext_doc_page_words(d, 1, 0, &n);
+        char tmp[200];
+        for (size_t i = 0; w && i < n; i++) {
+            snprintf(tmp, sizeof tmp, "%s %a %a %a %a %a %d %d %d\n", w[i].text, w[i].x0, w[i].y0, w[i].x1, w[i].y1,
+                     w[i].font_size, w[i].block, w[i].line, w[i].word);
+            out += tmp;
+        }
+        pdftext_free(w);
+        pdftext_close(d);
+        return out;
+    };
+    for (const row& r : rows) {
+        const std::string whole = words_of(r, false);
+        EXPECT_FALSE(whole.empty()) << r.why;
+        EXPECT_EQ(whole, words_of(r, true)) << r.why;
+    }
+}

@@ -403,6 +403,37 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     cur.prev_end_x = prev_end;
 }
 
+// The glyphs after the first of a simple-font string on an unrotated
+// baseline through an unrotated CTM, for the page model: the pen's and
+// code_text's steps with the string's values in locals, the model's in
+// its own (glyphs_along).  The same operations as the general loop.
+void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_builder& page) {
+    const double* em = fo.em_widths.get();
+    const double fs = p.fs, sx = p.sx, h = p.h, ta = p.ta;
+    const double ws_ta = p.ws_ta, cs_ta = p.cs_ta;
+    const bool unit = ta == sx, ident = p.ctm_ident;
+    const double ca = p.ca, ce = p.ce;
+    const double y = ident ? p.f : p.f * p.cd + p.cf;
+    double e = p.e;
+    int32_t one;
+    int i = 1;
+    page.glyphs_along(*p.run, y, n - 1, [&](double* x, double* adv, const int32_t** cps, int* k) {
+        const uint8_t b = s[i++];
+        *x = ident ? e : e * ca + ce;
+        const double wf = em[b] * fs;
+        const double a = wf * sx * h;
+        *adv = a;
+        e = ((e + (unit ? a : wf * ta * h)) + (b == 32 ? ws_ta : 0.0)) + cs_ta;
+        glyph_rec g;
+        g.cps = nullptr;
+        g.n = 0;
+        code_text(fo, b, false, g, &one);
+        *cps = g.cps;
+        *k = g.n;
+    });
+    p.e = e;
+}
+
 // Where emit hands its glyphs: the raw builder at once, its cursor held in
 // locals for the string; the clean builder or the page model at once; or
 // the state's batch, for any other builder.
@@ -420,6 +451,7 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
     const int bpc = composite && !fo.one_byte_codes ? 2 : 1;
     const bool along = p.ctm_axis && p.row_axis && p.run->axis;
     const bool fast = Direct && st->frame_plain && !composite && fo.em_widths;
+    const bool page_fast = To == TO_PAGE && along && !composite && fo.em_widths && !p.vert && !st->actual_level;
     const cjk_cmap* cmap = composite ? fo.cjk_map : nullptr;
     for (int i = 0; i < n;) {
         // The next code: its bytes by the predefined CMap's codespace, or
@@ -477,8 +509,15 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
                 g.n = st->actual_used ? 0 : st->actual_n;
                 st->actual_used = true;
             }
-            if (To == TO_CLEAN) st->clean->glyph(g);
-            else st->page->glyph(g);
+            if (To == TO_CLEAN) {
+                st->clean->glyph(g);
+            } else {
+                st->page->glyph(g);
+                if (at == 0 && page_fast) {
+                    page_simple_along(p, fo, s, n, *st->page);
+                    break;
+                }
+            }
             continue;
         }
         if (st->batch_len == interp_state::BATCH) {

@@ -295,6 +295,12 @@ status page_builder::build() {
     for (int s = 0; s < n;) {
         const cell& f = c[order_[(size_t)s]];
         double last = f.base, size = f.size;
+        // Whether the row is in order along, and an upper bound of its
+        // one-code-point glyphs' code points (all ones when a glyph has
+        // more), for make_words: both hold for any part of the row too.
+        bool sorted = true;
+        double prev_a0 = f.a0;
+        uint32_t cp_or = f.cp_n == 1 ? f.cp_at : f.cp_n ? 0xFFFFFFFFu : 0;
         int e = s + 1;
         for (; e < n; e++) {
             const cell& g = c[order_[(size_t)e]];
@@ -302,10 +308,13 @@ status page_builder::build() {
             if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) break;
             last = g.base;
             if (!g.space && g.size > size) size = g.size;
+            sorted = sorted && !(g.a0 < prev_a0);
+            prev_a0 = g.a0;
+            cp_or |= g.cp_n == 1 ? g.cp_at : g.cp_n ? 0xFFFFFFFFu : 0;
         }
         e = row_cut(s, e);
         count[f.rot] += e - s;
-        make_words(s, e);
+        make_words(s, e, sorted, cp_or >= 0x590);
         s = e;
     }
     make_lines();
@@ -424,10 +433,10 @@ int page_builder::row_cut(int s, int e) {
 
 // Splits the row order_[from, to) into words, after putting it in order
 // along the baseline.
-void page_builder::make_words(int from, int to) {
+void page_builder::make_words(int from, int to, bool sorted, bool maybe_rtl) {
     const cell* c = cells_.data();
     auto along = [c](int a, int b) { return c[a].a0 < c[b].a0; };
-    if (!std::is_sorted(order_.begin() + from, order_.begin() + to, along))
+    if (!sorted && !std::is_sorted(order_.begin() + from, order_.begin() + to, along))
         std::stable_sort(order_.begin() + from, order_.begin() + to, along);
     const int row = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
@@ -438,7 +447,7 @@ void page_builder::make_words(int from, int to) {
     // The last letter's font; whether the row has right-to-left letters.
     const void* last_font = nullptr;
     bool row_rtl = false;
-    for (int k = from; k < to && !row_rtl; k++) {
+    for (int k = from; k < to && maybe_rtl && !row_rtl; k++) {
         const cell& g = c[order_[(size_t)k]];
         row_rtl = g.cp_n == 1 ? has_rtl(&g.cp_at, 1) : g.cp_n > 1 && has_rtl((const uint32_t*)cps_.data() + g.cp_at, (int)g.cp_n);
     }
@@ -533,15 +542,20 @@ void page_builder::make_words(int from, int to) {
             w.size = g.size;
             w.base = g.base;
         }
-        for (uint32_t j = 0; j < g.cp_n; j++) {
-            const uint32_t cp = (uint32_t)gcp[j];
-            if (cp == 0 || is_ctrl(cp) || (cp >= 0x80 && cp <= 0x9F)) continue;
-            // A ligature a font names without a ToUnicode map ("fi") is
-            // its letters, as pdftotext gives it; one the map gives stays.
-            uint32_t lig[3];
-            const int nl = g.named && cp >= 0xFB00 && cp <= 0xFB06 ? ligature_letters(cp, lig) : 0;
-            if (nl > 0) wcps_.insert(wcps_.end(), lig, lig + std::min(nl, 3));
-            else wcps_.push_back(cp);
+        // A printable ASCII letter (most glyphs) goes in as it is.
+        if (g.cp_n == 1 && g.cp_at - 0x21 < 0x5E) {
+            wcps_.push_back(g.cp_at);
+        } else {
+            for (uint32_t j = 0; j < g.cp_n; j++) {
+                const uint32_t cp = (uint32_t)gcp[j];
+                if (cp == 0 || is_ctrl(cp) || (cp >= 0x80 && cp <= 0x9F)) continue;
+                // A ligature a font names without a ToUnicode map ("fi") is
+                // its letters, as pdftotext gives it; one the map gives stays.
+                uint32_t lig[3];
+                const int nl = g.named && cp >= 0xFB00 && cp <= 0xFB06 ? ligature_letters(cp, lig) : 0;
+                if (nl > 0) wcps_.insert(wcps_.end(), lig, lig + std::min(nl, 3));
+                else wcps_.push_back(cp);
+            }
         }
         if (pending && wcps_.size() > w.cp_at) add_mark(pending);
         pending = 0;
@@ -822,6 +836,11 @@ void page_builder::order_blocks() {
     int nl = 0, nr = 0;
     for (uint32_t c : wcps_) {
         if (c < 0x41) continue;
+        if (c < 0x80) {
+            // ASCII: its letters are left to right, the rest neither.
+            nl += ((c | 0x20) - 'a') < 26;
+            continue;
+        }
         bidi_class k = bidi_of(c);
         if (k == BIDI_R) nr++;
         else if (k == BIDI_L) nl++;

@@ -43,6 +43,12 @@ public:
     // while the cell fits the table's room (nothing to allocate, so
     // nothing to fail); else through glyphs().
     inline void glyph(const glyph_rec& r);
+    // glyph() for the glyphs of one string after its first, of run `run`
+    // on the unrotated row y: next(&x, &adv, &cps, &n) gives each one's
+    // origin along the row, advance and text in turn.  The run's values
+    // and the row's stay in locals; the cells are the ones glyph() makes.
+    template <class Next>
+    inline void glyphs_along(const glyph_run& run, double y, int count, Next next);
     // Bytes shown without a font have no place: they are left out.
     void bytes(const uint8_t*, int) override {}
     // Groups the glyphs into words, lines and blocks.
@@ -109,7 +115,9 @@ private:
     void take_run(const glyph_run& run);
     status build();
     int row_cut(int s, int e);
-    void make_words(int from, int to);
+    // sorted: the row is known to be in order along; maybe_rtl: it may
+    // have right-to-left letters.
+    void make_words(int from, int to, bool sorted, bool maybe_rtl);
     void drop_empty(int row);
     void make_lines();
     bool covered(int row, double lo, double hi) const;
@@ -217,6 +225,74 @@ inline void page_builder::glyph(const glyph_rec& r) {
     c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
     c.cp_n = (uint32_t)r.n;
     note_run(c);
+}
+
+template <class Next>
+inline void page_builder::glyphs_along(const glyph_run& run, double y, int count, Next next) {
+    if (!std::isfinite(y) || &run != run_ || run.serial != run_serial_) {
+        // Placed one by one (the run is taken at its first placed glyph).
+        for (int i = 0; i < count; i++) {
+            glyph_rec r;
+            r.kind = GLYPH;
+            r.run = &run;
+            r.y = y;
+            r.word_extra = 0;
+            next(&r.x, &r.adv, &r.cps, &r.n);
+            glyph(r);
+        }
+        return;
+    }
+    const matrix m = frame_.to;
+    const uint8_t rot = run_rot_, named = run_named_;
+    const double em = run_em_, size = run_size_, asc = run_asc_, desc = run_desc_;
+    const void* const font = run.f;
+    const double cy = m.c * y, dy = m.d * y;
+    for (int i = 0; i < count; i++) {
+        double x, adv;
+        const int32_t* cps;
+        int n;
+        next(&x, &adv, &cps, &n);
+        if (n != 1 || cells_.size() == cells_.capacity() || cells_.size() + cps_.size() >= MODEL_GLYPH_LIMIT ||
+            keys_.capacity() < cells_.capacity() || outcome_ != status::ok || !cps) {
+            glyph_rec r;
+            r.kind = GLYPH;
+            r.run = &run;
+            r.x = x;
+            r.y = y;
+            r.adv = adv;
+            r.word_extra = 0;
+            r.cps = cps;
+            r.n = n;
+            glyph(r);
+            continue;
+        }
+        taken_ += 1;
+        if (!std::isfinite(x) || !std::isfinite(adv)) continue;
+        const double px = m.a * x + cy + m.e, py = m.b * x + dy + m.f;
+        double a0, base;
+        switch (rot) {
+            case 1: a0 = py; base = -px; break;
+            case 2: a0 = -px; base = -py; break;
+            case 3: a0 = -py; base = px; break;
+            default: a0 = px; base = py; break;
+        }
+        if (!std::isfinite(a0) || !std::isfinite(base)) continue;
+        cell& c = cells_.emplace_back();
+        c.a0 = a0;
+        c.base = base;
+        c.em = em;
+        c.size = size;
+        c.a1 = a0 + std::fabs(adv);
+        c.top = base - asc;
+        c.bot = base + desc;
+        c.rot = rot;
+        c.space = cps[0] == ' ' || cps[0] == 0xA0;
+        c.named = named;
+        c.font = font;
+        c.cp_at = (uint32_t)cps[0];
+        c.cp_n = 1;
+        note_run(c);
+    }
 }
 
 // A page model borrowed from a context's pool, given back when the lease
