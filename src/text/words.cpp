@@ -186,7 +186,7 @@ void page_builder::take_run(const glyph_run& run) {
         uy = -run.ux;
     }
     const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
-    run_rot_ = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+    look_.rot = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
     const double fs = run.font_size > 0 ? run.font_size : 10.0;
     const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
     double em = std::fabs(fs * run.sx * h), size = std::fabs(fs * run.sy);
@@ -195,11 +195,12 @@ void page_builder::take_run(const glyph_run& run) {
     double asc = DEFAULT_ASCENT, desc = DEFAULT_DESCENT;
     if (run.f) extents_of(*run.f, &asc, &desc);
     if (run.vertical) asc = desc = 0.5;
-    run_em_ = em;
-    run_size_ = size;
-    run_asc_ = asc * size;
-    run_desc_ = desc * size;
-    run_named_ = run.f && !run.f->tu_index;
+    look_.em = em;
+    look_.size = size;
+    look_.asc = asc * size;
+    look_.desc = desc * size;
+    look_.named = run.f && !run.f->tu_index;
+    look_.font = run.f;
     run_ = &run;
     run_serial_ = run.serial;
 }
@@ -218,42 +219,20 @@ void page_builder::glyphs(const glyph_rec* g, int n) {
             const glyph_run& run = *r.run;
             if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) continue;
             if (&run != run_ || run.serial != run_serial_) take_run(run);
-            const uint8_t rot = run_rot_;
-            const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
             double a0, base;
-            switch (rot) {
-                case 1: a0 = py; base = -px; break;
-                case 2: a0 = -px; base = -py; break;
-                case 3: a0 = -py; base = px; break;
-                default: a0 = px; base = py; break;
-            }
-            if (!std::isfinite(a0) || !std::isfinite(base)) continue;
-            // Filled in place: a cell built aside and copied in was read
-            // back whole just after its small fields were written, which
-            // stalled on every glyph.
+            if (!in_frame(look_.rot, m.a * r.x + m.c * r.y + m.e, m.b * r.x + m.d * r.y + m.f, &a0, &base)) continue;
             const int k = r.n;
             if (cells_.size() + cps_.size() + (size_t)k > MODEL_GLYPH_LIMIT) {
                 cut_ = true;
                 continue;
             }
             if (k > 1) cps_.insert(cps_.end(), r.cps, r.cps + k);
-            cell& c = cells_.emplace_back();
-            c.a0 = a0;
-            c.base = base;
-            c.em = run_em_;
-            c.size = run_size_;
-            c.a1 = c.a0 + std::fabs(r.adv);
-            c.top = c.base - run_asc_;
-            c.bot = c.base + run_desc_;
-            c.rot = rot;
-            c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
-            c.named = run_named_;
-            c.font = run.f;
             // One code point (most glyphs) is kept in the cell itself.
-            c.cp_at = k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0));
-            c.cp_n = (uint32_t)k;
+            add_cell(look_, a0, base, r.adv, k == 1 ? (uint32_t)r.cps[0] : (uint32_t)(cps_.size() - (k > 1 ? (size_t)k : 0)),
+                     (uint32_t)k, k == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0));
+            // Room for a key per cell, so that the inline glyph() never
+            // allocates.
             if (keys_.capacity() < cells_.capacity()) keys_.reserve(cells_.capacity());
-            note_run(c);
         }
         return status::ok;
     });

@@ -134,9 +134,46 @@ private:
     // The run of the last glyph, and what its glyphs share (take_run).
     const glyph_run* run_ = nullptr;
     uint32_t run_serial_ = 0;
-    uint8_t run_rot_ = 0;
-    uint8_t run_named_ = 0;
-    double run_em_ = 1, run_size_ = 1, run_asc_ = 0, run_desc_ = 0;
+    // What the glyphs of a run share in their cells.
+    struct run_look {
+        double em = 1, size = 1, asc = 0, desc = 0;
+        const void* font = nullptr;
+        uint8_t rot = 0, named = 0;
+    };
+    run_look look_;
+    // A page point (px, py) in the frame of rotation rot: along the
+    // baseline and across it.  False when either is not finite.
+    static bool in_frame(uint8_t rot, double px, double py, double* along, double* across) {
+        switch (rot) {
+            case 1: *along = py; *across = -px; break;
+            case 2: *along = -px; *across = -py; break;
+            case 3: *along = -py; *across = px; break;
+            default: *along = px; *across = py; break;
+        }
+        return std::isfinite(*along) && std::isfinite(*across);
+    }
+    // Appends the cell of a glyph drawn as l says at a0 on baseline base,
+    // advancing adv, its code points as cell::cp_at and cp_n give them, and
+    // notes it in its run.  Filled in place: a cell built aside and copied
+    // in was read back whole just after its small fields were written,
+    // which stalled on every glyph.
+    void add_cell(const run_look& l, double a0, double base, double adv, uint32_t cp_at, uint32_t cp_n, bool space) {
+        cell& c = cells_.emplace_back();
+        c.a0 = a0;
+        c.base = base;
+        c.em = l.em;
+        c.size = l.size;
+        c.a1 = a0 + std::fabs(adv);
+        c.top = base - l.asc;
+        c.bot = base + l.desc;
+        c.rot = l.rot;
+        c.space = space;
+        c.named = l.named;
+        c.font = l.font;
+        c.cp_at = cp_at;
+        c.cp_n = cp_n;
+        note_run(c);
+    }
     status outcome_ = status::ok;
     bool cut_ = false;
     uint64_t taken_ = 0;
@@ -200,31 +237,10 @@ inline void page_builder::glyph(const glyph_rec& r) {
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.adv)) return;
     if (&run != run_ || run.serial != run_serial_) take_run(run);
     const matrix& m = frame_.to;
-    const uint8_t rot = run_rot_;
-    const double px = m.a * r.x + m.c * r.y + m.e, py = m.b * r.x + m.d * r.y + m.f;
     double a0, base;
-    switch (rot) {
-        case 1: a0 = py; base = -px; break;
-        case 2: a0 = -px; base = -py; break;
-        case 3: a0 = -py; base = px; break;
-        default: a0 = px; base = py; break;
-    }
-    if (!std::isfinite(a0) || !std::isfinite(base)) return;
-    cell& c = cells_.emplace_back();
-    c.a0 = a0;
-    c.base = base;
-    c.em = run_em_;
-    c.size = run_size_;
-    c.a1 = c.a0 + std::fabs(r.adv);
-    c.top = c.base - run_asc_;
-    c.bot = c.base + run_desc_;
-    c.rot = rot;
-    c.space = r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0);
-    c.named = run_named_;
-    c.font = run.f;
-    c.cp_at = r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size();
-    c.cp_n = (uint32_t)r.n;
-    note_run(c);
+    if (!in_frame(look_.rot, m.a * r.x + m.c * r.y + m.e, m.b * r.x + m.d * r.y + m.f, &a0, &base)) return;
+    add_cell(look_, a0, base, r.adv, r.n == 1 ? (uint32_t)r.cps[0] : (uint32_t)cps_.size(), (uint32_t)r.n,
+             r.n == 1 && (r.cps[0] == ' ' || r.cps[0] == 0xA0));
 }
 
 template <class Next>
@@ -243,9 +259,7 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
         return;
     }
     const matrix m = frame_.to;
-    const uint8_t rot = run_rot_, named = run_named_;
-    const double em = run_em_, size = run_size_, asc = run_asc_, desc = run_desc_;
-    const void* const font = run.f;
+    const run_look look = look_;
     const double cy = m.c * y, dy = m.d * y;
     for (int i = 0; i < count; i++) {
         double x, adv;
@@ -268,30 +282,9 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
         }
         taken_ += 1;
         if (!std::isfinite(x) || !std::isfinite(adv)) continue;
-        const double px = m.a * x + cy + m.e, py = m.b * x + dy + m.f;
         double a0, base;
-        switch (rot) {
-            case 1: a0 = py; base = -px; break;
-            case 2: a0 = -px; base = -py; break;
-            case 3: a0 = -py; base = px; break;
-            default: a0 = px; base = py; break;
-        }
-        if (!std::isfinite(a0) || !std::isfinite(base)) continue;
-        cell& c = cells_.emplace_back();
-        c.a0 = a0;
-        c.base = base;
-        c.em = em;
-        c.size = size;
-        c.a1 = a0 + std::fabs(adv);
-        c.top = base - asc;
-        c.bot = base + desc;
-        c.rot = rot;
-        c.space = cps[0] == ' ' || cps[0] == 0xA0;
-        c.named = named;
-        c.font = font;
-        c.cp_at = (uint32_t)cps[0];
-        c.cp_n = 1;
-        note_run(c);
+        if (!in_frame(look.rot, m.a * x + cy + m.e, m.b * x + dy + m.f, &a0, &base)) continue;
+        add_cell(look, a0, base, adv, (uint32_t)cps[0], 1, cps[0] == ' ' || cps[0] == 0xA0);
     }
 }
 
