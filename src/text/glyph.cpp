@@ -541,6 +541,22 @@ void emit(interp_state* st, const font& fo, const uint8_t* s, int n) {
     emit_with<To>(p, st, fo, s, n);
 }
 
+// The rest of the TJ array lx is in: move(tx) for each number (tx the move
+// in text space units, thousandths of the font size), show(s, n) for each
+// string that is not empty.
+template <typename Move, typename Show>
+inline void each_in_array(interp_state* st, lexer* lx, Move move, Show show) {
+    for (;;) {
+        double v = 0;
+        const uint8_t* s = nullptr;
+        int n = 0;
+        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
+        if (it == ARR_END) break;
+        if (it == ARR_NUMBER) move(-v / 1000.0 * st->font_size);
+        else if (it == ARR_STRING && s && n > 0) show(s, n);
+    }
+}
+
 }  // namespace
 
 bool model_array(interp_state* st, lexer* lx) {
@@ -551,14 +567,9 @@ bool model_array(interp_state* st, lexer* lx) {
     // it left the text matrix, and the run stays the same.  The moves are
     // array_move's, which for these builders only move the pen.
     std::optional<pen> p;
-    for (;;) {
-        double v = 0;
-        const uint8_t* s = nullptr;
-        int n = 0;
-        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
-        if (it == ARR_END) break;
-        if (it == ARR_NUMBER) {
-            const double tx = -v / 1000.0 * st->font_size;
+    each_in_array(
+        st, lx,
+        [&](double tx) {
             if (!p) {
                 st->tm.e += tx * st->tm.a;
                 if (st->tm.b != 0) st->tm.f += tx * st->tm.b;
@@ -566,14 +577,13 @@ bool model_array(interp_state* st, lexer* lx) {
                 p->e += tx * p->ta;
                 if (p->tb != 0) p->f += tx * p->tb;
             }
-            continue;
-        }
-        if (it != ARR_STRING || !s || n <= 0) continue;
-        if (!p) p.emplace(st, *fo);
-        // The builder emit_glyphs would pick.
-        if (st->clean) emit_with<TO_CLEAN>(*p, st, *fo, s, n);
-        else emit_with<TO_PAGE>(*p, st, *fo, s, n);
-    }
+        },
+        [&](const uint8_t* s, int n) {
+            if (!p) p.emplace(st, *fo);
+            // The builder emit_glyphs would pick.
+            if (st->clean) emit_with<TO_CLEAN>(*p, st, *fo, s, n);
+            else emit_with<TO_PAGE>(*p, st, *fo, s, n);
+        });
     return true;
 }
 
@@ -589,31 +599,25 @@ bool raw_array(interp_state* st, lexer* lx) {
     raw_cursor& cur = st->raw->cursor();
     buf* out = st->raw->out();
     const double* em = fo->em_widths.get();
-    for (;;) {
-        double v = 0;
-        const uint8_t* s = nullptr;
-        int n = 0;
-        const array_item it = lx->next_in_array(&st->array_str, &s, &n, &v);
-        if (it == ARR_END) break;
-        if (it == ARR_NUMBER) {
+    each_in_array(
+        st, lx,
+        [&](double tx) {
             // array_move's steps: the kern to the builder, the pen moved
             // along the unrotated row.
-            const double tx = -v / 1000.0 * st->font_size;
             raw_kern(st, tx);
             p.e += tx * p.ta;
-            continue;
-        }
-        if (it != ARR_STRING || !s || n <= 0) continue;
-        // emit's steps for a simple font: the first glyph placed and
-        // stepped in full, the rest along the baseline.
-        const uint8_t code = s[0];
-        glyph_rec g;
-        int32_t one;
-        p.place(g, em[code], code == 32);
-        code_text(*fo, code, false, g, &one);
-        raw_builder::step(cur, out, g);
-        raw_simple_along(p, *fo, s, n, cur, out);
-    }
+        },
+        [&](const uint8_t* s, int n) {
+            // emit's steps for a simple font: the first glyph placed and
+            // stepped in full, the rest along the baseline.
+            const uint8_t code = s[0];
+            glyph_rec g;
+            int32_t one;
+            p.place(g, em[code], code == 32);
+            code_text(*fo, code, false, g, &one);
+            raw_builder::step(cur, out, g);
+            raw_simple_along(p, *fo, s, n, cur, out);
+        });
     return true;
 }
 
