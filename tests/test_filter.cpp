@@ -63,6 +63,7 @@ TEST(Filter, SimpleStages) {
         {"/Filter /RunLeng", std::string("\xFF", 1), "", "a repeat without its byte"},
         {"/Filter /ASCII85Decode", "FCfN8~>", "test", "a full group"},
         {"/Filter /A85", "z~>", std::string(4, '\0'), "z is four zeros"},
+        {"/Filter /A85", "s8W-!FCfN8~>", "\xff\xff\xff\xfftest", "the largest group, then another, five digits at once"},
         {"/Filter /A85", "!!~>", std::string(1, '\0'), "a final group of two digits gives one byte"},
         {"/Filter /A85", "FC\nfN8~>", "test", "white space inside a group"},
         {"/Filter /A85", "F~>", "", "a single leftover digit is ignored"},

@@ -82,6 +82,25 @@ bool a85(const uint8_t* in, uint64_t n, sink* s) {
     uint32_t acc = 0;
     int cnt = 0;
     for (uint64_t i = 0; i < n && s->ok; i++) {
+        // Five digits in a row, the common case: the group at once (the
+        // same sum, wrapping alike, as digit by digit).
+        if (cnt == 0 && n - i >= 5) {
+            const uint32_t d0 = in[i] - 33u, d1 = in[i + 1] - 33u, d2 = in[i + 2] - 33u, d3 = in[i + 3] - 33u,
+                           d4 = in[i + 4] - 33u;
+            if (d0 < 85 && d1 < 85 && d2 < 85 && d3 < 85 && d4 < 85) {
+                const uint32_t v = (((d0 * 85u + d1) * 85u + d2) * 85u + d3) * 85u + d4;
+                if (s->room(4)) {
+                    uint8_t* o = s->data.get() + s->len;
+                    o[0] = (uint8_t)(v >> 24);
+                    o[1] = (uint8_t)(v >> 16);
+                    o[2] = (uint8_t)(v >> 8);
+                    o[3] = (uint8_t)v;
+                    s->len += 4;
+                }
+                i += 4;
+                continue;
+            }
+        }
         uint8_t c = in[i];
         if (c == '~') break;
         if (c == 'z' && cnt == 0) {
