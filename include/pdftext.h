@@ -226,8 +226,8 @@ PDFTEXT_API pdftext_word *pdftext_doc_page_words(pdftext_doc *doc, int page, uns
 PDFTEXT_API int pdftext_doc_page_size(pdftext_doc *doc, int page, double *width, double *height);
 /* ---- Completeness and caps -------------------------------------------- */
 
-/* How the last call on the handle that reads pages (the _text, _search
- * and _mode calls) ended: */
+/* How the last call on the handle that reads pages (the _text, _search,
+ * _mode and _words calls and pdftext_doc_each_page) ended: */
 #define PDFTEXT_COMPLETE 0  /* the whole answer */
 #define PDFTEXT_CUT 1       /* an answer, but a limit, the work budget or a cap
                                of pdftext_doc_set_limits left text of some page
