@@ -279,6 +279,8 @@ TEST(CleanText, ActualText) {
         {"/P << /MCID 0 >> BDC /Span << /ActualText (fi) >> BDC (X) Tj EMC (Y) Tj EMC (Z) Tj", "fiYZ\n", "XYZ",
          "nested in a span without ActualText"},
         {"/Span << /ActualText (-) >> BDC EMC (ab) Tj", "ab\n", "ab", "a span without glyphs gives nothing"},
+        {"(a\\177 b\\201) Tj", "a\xE2\x80\xA2 b\xE2\x80\xA2\n", "a b\xC2\x81",
+         "WinAnsiEncoding names a bullet at its unused codes (reportlab's bullets); raw keeps the codes' values"},
     };
     for (const row& r : rows) {
         testpdf::builder b;

@@ -591,6 +591,7 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
             f->kind = 0;
             f->widths = sw;
             f->winansi = 1;
+            f->viewer_drawn = 1;
             fill_open_codes(d, r, f, base, name, w);
             return;
         }

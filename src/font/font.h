@@ -21,6 +21,10 @@ struct font {
     // without widths), worked out once so that no glyph divides.
     c_ptr<double[]> em_widths;
     uint8_t winansi = 0;
+    // A standard font without /Widths: the viewer draws it from a font of
+    // its own, which has the glyphs WinAnsiEncoding names (a bullet at its
+    // unused codes above 0x20).
+    uint8_t viewer_drawn = 0;
     c_ptr<int16_t[]> cid_widths;            // by code; -1 = not given
     uint32_t cid_width_count = 0;
     int32_t default_width = 1000;

@@ -247,6 +247,11 @@ struct pen {
 // The text of a code: ToUnicode first, then (for a code no table maps) the
 // code's own value, which for simple fonts goes through /Differences and
 // Windows-1252; a control character from the code's own value gives none.
+// For the builders of shown text (`Shown`), WinAnsiEncoding's unused codes
+// above 0x20 in a font the viewer draws are the bullet its own font has
+// there (reportlab writes its bullets so; an embedded program may have
+// nothing there); raw text keeps the code's value.
+template <bool Shown = false>
 PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one,
                                    uint32_t cid = 0) {
     if (tu_lookup(fo, (int)code, one, &g.cps, &g.n)) return;
@@ -275,8 +280,9 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
         g.cps = one;
         g.n = 1;
         return;
-    } else if (fo.winansi && code >= 0x80 && code <= 0x9F) {
+    } else if (fo.winansi && code >= 0x7F && code <= 0x9F) {
         cp = winansi_cp((uint8_t)code);
+        if (Shown && cp == code && fo.viewer_drawn) cp = 0x2022;
     }
     if (is_ctrl(cp)) return;
     *one = (int32_t)cp;
@@ -427,7 +433,7 @@ void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_bui
         glyph_rec g;
         g.cps = nullptr;
         g.n = 0;
-        code_text(fo, b, false, g, &one);
+        code_text<true>(fo, b, false, g, &one);
         *cps = g.cps;
         *k = g.n;
     });
@@ -487,7 +493,7 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
         int32_t one;
         // Word spacing applies to the single-byte code 32 only.
         p.place(g, w, bpc == 1 && code == 32);
-        code_text(fo, code, composite, g, &one, cid);
+        code_text<To == TO_CLEAN || To == TO_PAGE>(fo, code, composite, g, &one, cid);
         if (Direct) {
             // After the first glyph of a string on an unrotated baseline
             // through an unrotated CTM, y stays and the run is the same.
