@@ -291,7 +291,7 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
 }
 
 // The glyphs after the first of a simple-font string on an unrotated
-// baseline through the identity CTM, for the raw builder: the records'
+// baseline through an unrotated CTM, for the raw builder: the records'
 // steps (pen, origin, step_along, code_text) with every value in locals,
 // as the common case of real text deserves.  Gives the same answers as
 // the general loop, operation for operation, but for adding a spacing of
@@ -302,7 +302,8 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
 // text_put and utf8_emit, as the general loop writes it.
 void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_cursor& cur, buf* out) {
     const double* em = fo.em_widths.get();
-    const double fs = p.fs, sx = p.sx, h = p.h;
+    const double fs = p.fs, sx = p.sx, h = p.h, ta = p.ta, ca = p.ca, ce = p.ce;
+    const bool unit = ta == sx, ident = p.ctm_ident;
     const double ws_dev = p.ws_dev, ws_ta = p.ws_ta, cs_ta = p.cs_ta;
     const bool spaced = ws_dev != 0.0 || ws_ta != 0.0 || cs_ta != 0.0;
     const double base = cur.space_base;
@@ -328,8 +329,9 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     for (int i = 1; i < n; i++) {
         const uint8_t b = s[i];
         const bool word = b == 32;
-        const double adv = em[b] * fs * sx * h;
-        x = e;
+        const double wf = em[b] * fs;
+        const double adv = wf * sx * h;
+        x = ident ? e : e * ca + ce;
         const double gap = x - prev_end;
         // The code's text, as code_text gives it for a simple font.
         const int32_t* cps = &one;
@@ -394,12 +396,15 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
             for (int j = 0; j < k; j++) raw_detail::emit_cp(out, (uint32_t)cps[j]);
             reload();
         }
+        // The pen moves in text space: by the advance itself when the row
+        // has the frame's scale.
+        const double step = unit ? adv : wf * ta * h;
         if (spaced) {
             prev_end = x + adv + (word ? ws_dev : 0.0);
-            e = ((e + adv) + (word ? ws_ta : 0.0)) + cs_ta;
+            e = ((e + step) + (word ? ws_ta : 0.0)) + cs_ta;
         } else {
             prev_end = x + adv;
-            e = e + adv;
+            e = e + step;
         }
     }
     out->len = len;
@@ -456,7 +461,7 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
     const bool composite = fo.kind == 1;
     const int bpc = composite && !fo.one_byte_codes ? 2 : 1;
     const bool along = p.ctm_axis && p.row_axis && p.run->axis;
-    const bool fast = Direct && st->frame_plain && !composite && fo.em_widths;
+    const bool fast = Direct && (st->frame_plain || along) && !composite && fo.em_widths;
     const bool page_fast = To == TO_PAGE && along && !composite && fo.em_widths && !p.vert && !st->actual_level;
     const cjk_cmap* cmap = composite ? fo.cjk_map : nullptr;
     for (int i = 0; i < n;) {
@@ -597,7 +602,10 @@ bool raw_array(interp_state* st, lexer* lx) {
     const font* fo = st->cur_font;
     if (!st->raw || !fo || fo->kind == 1 || !fo->em_widths || fo->vertical) return false;
     if (!st->frame_ok) update_frame(st);
-    if (!st->frame_plain) return false;
+    // raw_simple_along's frames: the identity CTM, or an unrotated CTM and
+    // row along which the run goes left to right.
+    const bool along = st->ctm_axis && st->tm.b == 0 && st->tm.a > 0 && st->frame_ux == 1 && st->frame_uy == 0;
+    if (!st->frame_plain && !along) return false;
     // One pen for the array: what show_array's steps would give, string by
     // string (each string's pen starts where the last one and the moves
     // after it left the text matrix; nothing else changes in an array).

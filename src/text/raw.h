@@ -61,6 +61,19 @@ inline int space_count(double units) {
     return n < 1 ? 1 : n;
 }
 
+// text_put of n (1 to 8) spaces, inline while the block has room for
+// eight: one fixed store, not a call and a copy of n bytes.
+PDFTEXT_HOT_INLINE void put_spaces(buf* out, int n) {
+    const uint64_t len = out->len;
+    if (out->data && out->cap > len + 9 && len + 8 <= TEXT_LIMIT) {
+        std::memcpy(out->data + len, "        ", 8);
+        out->len = len + (uint64_t)n;
+        out->data[out->len] = 0;
+        return;
+    }
+    text_put(out, "        ", (uint64_t)n);
+}
+
 // utf8_emit with the common case of an ASCII code point inline.
 PDFTEXT_HOT_INLINE void emit_cp(buf* out, uint32_t c) {
     if (c - 1 < 0x7F && c != 0x0C) {
@@ -109,9 +122,9 @@ PDFTEXT_HOT_INLINE void raw_builder::step(raw_cursor& c, buf* out, const glyph_r
             gap = mulz(g.x - c.prev_end_x, r.ux) + mulz(g.y - c.prev_end_y, r.uy);
         }
         if (dy < -m || dy > m) {
-            text_put(out, "\n", 1);
+            if (out->len < TEXT_LIMIT) buf_byte(out, '\n');
         } else if (gap > 0.05 * base && gap > 0.12 * base) {
-            text_put(out, "        ", (uint64_t)raw_detail::space_count(gap / (base * 0.5)));
+            raw_detail::put_spaces(out, raw_detail::space_count(gap / (base * 0.5)));
         }
     }
     c.prev_x = g.x;
@@ -131,7 +144,7 @@ PDFTEXT_HOT_INLINE void raw_builder::step_along(raw_cursor& c, buf* out, const g
     const double base = c.space_base;
     double gap = g.x - c.prev_end_x;
     if (gap > 0.05 * base && gap > 0.12 * base)
-        text_put(out, "        ", (uint64_t)raw_detail::space_count(gap / (base * 0.5)));
+        raw_detail::put_spaces(out, raw_detail::space_count(gap / (base * 0.5)));
     c.prev_x = g.x;
     c.prev_end_x = g.x + g.adv + g.word_extra;
     for (int k = 0; k < g.n; k++) raw_detail::emit_cp(out, (uint32_t)g.cps[k]);
@@ -146,7 +159,7 @@ inline void raw_builder::kern(const glyph_rec& k) {
         double q = k.adv / unit + 0.5;  // clamped before it becomes a count
         int n = !(q < 8.0) ? 8 : (int)q;
         if (n < 1) n = 1;
-        text_put(out_, "        ", (uint64_t)n);
+        raw_detail::put_spaces(out_, n);
     }
 }
 
