@@ -268,7 +268,7 @@ PDFTEXT_API int pdftext_doc_set_limits(pdftext_doc *doc, unsigned long long max_
  * corner: when the call's work budget runs out, the page it runs out on
  * may move by the cost of a font or form that another thread read
  * first); 0 means one per processor core.  At most 64.  Each thread reads
- * at most four pages ahead of the one whose turn it is, and none is
+ * at most sixteen pages ahead of the one whose turn it is, and none is
  * started while the texts read ahead pass 64 MiB, so a call holds at most
  * that, the pages being read and its answer.  Returns
  * the number now in force, or 0 on failure (a null handle, a negative

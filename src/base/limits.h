@@ -136,7 +136,7 @@ constexpr size_t SEARCH_PHRASE_LIMIT = 255;
 // Threads one call over all pages may use, and the pages each may read
 // ahead of the one whose turn it is.
 constexpr int MAX_CALL_THREADS = 64;
-constexpr int PAGES_AHEAD = 4;
+constexpr int PAGES_AHEAD = 16;
 // Bytes of page texts read ahead and waiting for their turn, past which no
 // page is started until they are taken: real pages make a few KiB, while
 // pages sharing a text bomb make 1 GiB each.  So a call on N threads holds

@@ -123,8 +123,8 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     // each page it reads it takes those ready in turn, and it waits only
     // when no page is left to read.  A page's slot is its reader's until it
     // is ready, then this thread's.  Waking a thread costs more than a
-    // short page, so helpers are woken only when room comes, and this
-    // thread only when the page it waits for is ready.
+    // short page, so helpers are woken only when half the room is free, and
+    // this thread only when the page it waits for is ready.
     const size_t ahead = threads * PAGES_AHEAD;
     std::unique_ptr<page_done[]> done(new (std::nothrow) page_done[ahead]);
     if (!done) return status::no_memory;
@@ -136,6 +136,10 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
     // Room for one more page: within the pages ahead, and the texts read
     // ahead (a text bomb makes pages of 1 GiB) below PAGES_AHEAD_BYTES.
     auto room_for_more = [&] { return next < taken + ahead && held < PAGES_AHEAD_BYTES; };
+    // Helpers waiting for room are woken when half the pages ahead are
+    // free, not after every page taken: a helper woken for one page reads
+    // it and sleeps again, two thread switches per page.
+    auto room_to_wake = [&] { return next + ahead / 2 <= taken + ahead && held < PAGES_AHEAD_BYTES / 2; };
     bool waiting = false, stop = false;
     auto slot = [&](size_t i) -> page_done& { return done[(i - first) % ahead]; };
     // Claims the next page and reads it into its slot, under no lock (g is
@@ -213,7 +217,7 @@ status each_page(doc_context& c, size_t first, size_t end, text_mode mode, call_
             taken++;
             if (k != step::go || taken == end) stop = true;
             if (k == step::no_memory) result = status::no_memory;
-            if (helpers_waiting) room.notify_all();
+            if (helpers_waiting && (stop || room_to_wake())) room.notify_all();
         } else if (next < end && room_for_more()) {
             read_next(g);
         } else {
