@@ -191,7 +191,9 @@ TEST(Cli, SecondNameIsNeverAnInputTakenForOut) {
         {"a.pdf b.PDF", {{"a.txt", "alpha"}, {"b.txt", "beta"}}, "both end in .pdf"},
         {"a.pdf c-no-suffix", {{"a.txt", "alpha"}, {"c-no-suffix.txt", "gamma"}}, "begins like a PDF"},
         {"a.pdf plain.out", {{"plain.out", "alpha"}}, "a new name is OUT"},
+        {"a.pdf old.txt", {{"old.txt", "alpha"}}, "a .txt name is OUT, though it quotes a PDF header"},
     };
+    d.put("old.txt", "Figure 1: a file begins %PDF-1.4\n");
     for (auto& cs : cases) {
         run_result r = run("-raw " + cs.args, d.path);
         EXPECT_EQ(r.code, 0) << cs.why << ": " << r.err;

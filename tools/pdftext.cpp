@@ -51,7 +51,8 @@ const char USAGE[] =
     "\"-\" is read from standard input.\n"
     "\n"
     "Several files: a second name is an input, not OUT, when it ends in .pdf\n"
-    "(any case) or names a file that begins like a PDF; then, and with three\n"
+    "(any case) or names a file that begins like a PDF (never when it ends\n"
+    "in .txt); then, and with three\n"
     "or more names or -d, each text goes to the PDF's name with .pdf replaced\n"
     "by (or else followed by) .txt, in DIR when -d DIR is given.  No output\n"
     "ever goes to a name ending in .pdf.\n"
@@ -175,6 +176,12 @@ bool ends_with_pdf(const std::string& s) {
     if (s.size() < 4) return false;
     const char* e = s.c_str() + s.size() - 4;
     return e[0] == '.' && (e[1] | 32) == 'p' && (e[2] | 32) == 'd' && (e[3] | 32) == 'f';
+}
+
+bool ends_with_txt(const std::string& s) {
+    if (s.size() < 4) return false;
+    const char* e = s.c_str() + s.size() - 4;
+    return e[0] == '.' && (e[1] | 32) == 't' && (e[2] | 32) == 'x' && (e[3] | 32) == 't';
 }
 
 // True when the file exists and "%PDF-" occurs in its first kilobyte.
@@ -864,7 +871,11 @@ struct outputs {
 // then leaves `names`.  Returns GO_ON, or EXIT_OTHER when -o also gives OUT.
 int choose_outputs(const options& o, std::vector<std::string>* names, outputs* dest) {
     dest->out_name = o.out ? o.out : "";
-    if (names->size() == 2 && !o.dir && !ends_with_pdf((*names)[1]) && !looks_like_pdf((*names)[1].c_str())) {
+    // A name ending in .txt is OUT even when the file holds "%PDF-": the
+    // text of a PDF about PDFs (pdftext a.pdf a.txt run twice).
+    const bool can_be_input = names->size() == 2 && !ends_with_txt((*names)[1]) &&
+                              (ends_with_pdf((*names)[1]) || looks_like_pdf((*names)[1].c_str()));
+    if (names->size() == 2 && !o.dir && !can_be_input) {
         if (o.out) return usage_error(o, "OUT given twice (-o and a second name)");
         dest->out_name = (*names)[1];
         names->pop_back();
