@@ -33,6 +33,8 @@ TEST(Scan, FindKw) {
         {"xobj obj", 1, "obj", 5, "the byte before the start still counts"},
         {"1 0 obj\n", -5, "obj", 4, "a negative start counts as 0"},
         {"stream", 0, "streams", -1, "longer than the range"},
+        {"stream data xobj ob j endobj o-j 12 0 obj", 0, "obj", 38, "sixteen places at a time: false starts skipped"},
+        {"0123456789abcdef0123456789 endstream", 0, "endstream", 27, "ends at the range's end, past the blocks"},
     };
     for (auto& c : cases) EXPECT_EQ(find_kw(B(c.in), N(c.in), c.start, c.kw), c.want) << c.why;
 }

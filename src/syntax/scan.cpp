@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pdftext {
 
@@ -31,7 +34,28 @@ int find_kw(const uint8_t* d, int end, int start, const char* kw) {
     if (start < 0) start = 0;
     if (n == 0) return -1;
     const uint8_t first = (uint8_t)kw[0];
-    for (int i = start; (int64_t)i + n <= end; i++) {
+    int i = start;
+#if defined(__SSE2__)
+    // Sixteen places at a time: those whose byte is the keyword's first and
+    // whose byte n - 1 on is its last (in compressed data one place in
+    // 65536), each then checked in full.  The loop below takes the tail.
+    if (n > 1) {
+        const __m128i f = _mm_set1_epi8((char)first), l = _mm_set1_epi8(kw[n - 1]);
+        for (; (int64_t)i + n - 1 + 16 <= end; i += 16) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)(d + i));
+            const __m128i b = _mm_loadu_si128((const __m128i*)(d + i + n - 1));
+            unsigned m = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l)));
+            for (; m; m &= m - 1) {
+                const int at = i + __builtin_ctz(m);
+                if (memcmp(d + at, kw, (size_t)n) != 0) continue;
+                if (at > 0 && is_alnum(d[at - 1])) continue;
+                if (at + n < end && is_alnum(d[at + n])) continue;
+                return at;
+            }
+        }
+    }
+#endif
+    for (; (int64_t)i + n <= end; i++) {
         if (d[i] != first) {
             const void* p = memchr(d + i, first, (size_t)(end - n + 1 - i));
             if (!p) return -1;
