@@ -27,6 +27,9 @@
 #   R          Rscript         r-base-core
 #   Texinfo    texi2pdf        texinfo (and texlive-xetex for its XeTeX run)
 #   Ghostscript ps2pdf         ghostscript
+#   Tesseract  tesseract       tesseract-ocr poppler-utils (OCR of pages of the
+#                              files above, rendered at 200 dpi: scans with an
+#                              invisible text layer)
 #   Debian doc packages        apt-get download + dpkg -x (needs the network
 #                              to Debian's mirror; skipped when it fails)
 # All at once:
@@ -35,7 +38,7 @@
 #     texlive-luatex fonts-texgyre fonts-dejavu-core fonts-freefont-ttf \
 #     fonts-noto-core culmus fonts-liberation2 libreoffice-writer-nogui \
 #     chromium librsvg2-bin python3-cairo python3-reportlab groff ghostscript \
-#     enscript r-base-core texinfo poppler-utils
+#     enscript r-base-core texinfo poppler-utils tesseract-ocr
 # A producer whose tool is missing is skipped, and the apt-get line that
 # brings it is printed.  At the end the folder holds PRODUCERS.tsv: each
 # file with the Producer and Creator that pdfinfo reads from it.
@@ -1824,6 +1827,21 @@ if need apt-get apt && need dpkg dpkg; then
       *.gz) gzip -dc "$f" > "$out/$name.pdf" ;;
       *) cp "$f" "$out/$name.pdf" ;;
     esac
+  done
+fi
+
+# ---- Tesseract: pages of files made above, rendered and read by OCR into
+# PDFs with an invisible text layer over the page image, as scanners do.
+if need tesseract tesseract-ocr && need pdftoppm poppler-utils; then
+  mkdir -p "$work/ocr"
+  for spec in lo_docx_article:1:2 groff_pdf_ms_report:1:1 reportlab_twocol:1:1; do
+    src=${spec%%:*}; first=${spec#*:}; first=${first%%:*}; last=${spec##*:}
+    [ -f "$out/$src.pdf" ] || { echo "skip: tesseract_$src ($src.pdf not made)" >&2; continue; }
+    rm -f "$work/ocr/"*
+    pdftoppm -r 200 -f "$first" -l "$last" -png "$out/$src.pdf" "$work/ocr/p" &&
+      ls "$work/ocr/"p*.png > "$work/ocr/list.txt" &&
+      timeout 600 tesseract "$work/ocr/list.txt" "$work/ocr/t" -l eng pdf >/dev/null 2>&1 &&
+      keep "$work/ocr/t.pdf" "tesseract_$src"
   done
 fi
 
