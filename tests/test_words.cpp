@@ -198,6 +198,13 @@ TEST(PageModel, ReadingAndLayout) {
     }
     std::vector<run> two = left;
     two.insert(two.end(), right.begin(), right.end());
+    // An OCR layer: words narrower than the image's, so that every gap of
+    // a row is 1.4 em, and the rows' gaps not one above the other.
+    std::vector<run> ocr;
+    static const char* const ocr_words[] = {"aa", "bb", "cc", "dd", "ee", "ff", "gg"};
+    for (int r = 0; r < 3; r++)
+        for (int w = 0; w < 7; w++) ocr.push_back({ocr_words[w], 50.0 + 7 * r + 24 * w, 700.0 - 12 * r});
+    const std::string ocr_line = "aa bb cc dd ee ff gg\n";
     struct row {
         std::vector<run> runs;
         text_mode mode;
@@ -230,6 +237,9 @@ TEST(PageModel, ReadingAndLayout) {
          "\xD7\x90\xD7\x91\n\n\xD7\x92\xD7\x93\n", "right-to-left columns from the right"},
         {{{"x", 50, 700}, {"2", 55, 704, 7}, {"y", 61, 700}}, text_mode::reading, "x2 y\n",
          "a superscript joins its word in the text"},
+        {ocr, text_mode::reading, ocr_line + ocr_line + ocr_line, "evenly wide gaps of a row are word spaces"},
+        {{{"aa", 50, 700}, {"bb", 74, 700}}, text_mode::reading, "aa\n\nbb\n",
+         "one wide gap in a row is not a word space"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",
          "a right-to-left line in logical order"},
     };

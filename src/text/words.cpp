@@ -41,6 +41,9 @@ constexpr double LINE_GAP = 1.2;
 constexpr double GUTTER_GAP = 0.6;
 constexpr double GUTTER_USUAL = 1.5;
 constexpr int GUTTER_ROWS = 3;
+// Words a row needs before its usual gap can tell an evenly wide spacing
+// (an OCR layer) from a gutter.
+constexpr int EVEN_ROW_WORDS = 6;
 // A glyph whose baseline lies within this share of the larger size of
 // the row's last baseline, and within ROW_SPAN of its first, joins the
 // row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
@@ -598,8 +601,13 @@ void page_builder::make_lines() {
             if (line) {
                 const double gap = w.a0 - line->a1;
                 const double big = w.size > line->size ? w.size : line->size;
-                bool split = gap > LINE_GAP * big;
-                if (!split && gap > GUTTER_GAP * big && gap > GUTTER_USUAL * usual_gap()) {
+                // A wide gap splits the line, unless the row has many
+                // gaps and all are as wide: an OCR layer's words are
+                // narrower than the words drawn in the image.  Then it
+                // splits only as a gutter.
+                const bool wide = gap > LINE_GAP * big;
+                bool split = wide && (e - f <= EVEN_ROW_WORDS || gap > GUTTER_USUAL * usual_gap());
+                if (!split && gap > GUTTER_GAP * big && (wide || gap > GUTTER_USUAL * usual_gap())) {
                     // Neighbouring rows of this rotation within a few lines.
                     const double lo = line->a1 + 0.2 * big, hi = w.a0 - 0.2 * big;
                     int seen[2] = {0, 0}, open[2] = {0, 0};
