@@ -238,6 +238,9 @@ TEST(PageModel, ReadingAndLayout) {
         {{{"x", 50, 700}, {"2", 55, 704, 7}, {"y", 61, 700}}, text_mode::reading, "x2 y\n",
          "a superscript joins its word in the text"},
         {ocr, text_mode::reading, ocr_line + ocr_line + ocr_line, "evenly wide gaps of a row are word spaces"},
+        {{{"one two three", 50, 700}, {"X", 200, 690, 30, 0.8, 0.6}, {"four five six", 50, 688}}, text_mode::layout,
+         "one two three\n" + sp(28) + "X\nfour five six\n",  // cell 145 / 27 points: X at 150 / 5.37
+         "a big letter of a diagonal watermark is a row of its own, not a bridge between lines"},
         {{{"aa", 50, 700}, {"bb", 74, 700}}, text_mode::reading, "aa\n\nbb\n",
          "one wide gap in a row is not a word space"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",

@@ -50,6 +50,9 @@ constexpr int EVEN_ROW_WORDS = 6;
 // least 0.8 em further.
 constexpr double ROW_TOL = 0.5;
 constexpr double ROW_SPAN = 0.7;
+// A baseline whose slope against its rotation's is above this (10
+// degrees) is skewed: see take_run.
+constexpr double SKEW_SLOPE = 0.18;
 // Lines caught in one row whose baselines lie more than STACK_APART sizes
 // apart and that overlap along the baseline for more than STACK_RUN ems
 // are two rows; a row of more than STACK_LINES such lines is left whole.
@@ -190,6 +193,10 @@ void page_builder::take_run(const glyph_run& run) {
     }
     const double dx = m.a * ux + m.c * uy, dy = m.b * ux + m.d * uy;
     look_.rot = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+    // Over SKEW_SLOPE off the nearest rotation, a glyph's box across its
+    // rotation's baseline grows with its size and may reach over several
+    // lines of the text beneath it: such glyphs make rows of their own.
+    look_.skew = std::min(std::fabs(dx), std::fabs(dy)) > SKEW_SLOPE * std::max(std::fabs(dx), std::fabs(dy));
     const double fs = run.font_size > 0 ? run.font_size : 10.0;
     const double h = run.hscale > 1e-6 ? run.hscale : 1.0;
     double em = std::fabs(fs * run.sx * h), size = std::fabs(fs * run.sy);
@@ -287,7 +294,8 @@ status page_builder::build() {
         for (; e < n; e++) {
             const cell& g = c[order_[(size_t)e]];
             const double big = g.size > size ? g.size : size;
-            if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) break;
+            if (g.rot != f.rot || g.skew != f.skew || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big)
+                break;
             last = g.base;
             if (!g.space && g.size > size) size = g.size;
             sorted = sorted && !(g.a0 < prev_a0);

@@ -82,6 +82,7 @@ public:
         uint8_t rot;       // 0 left to right, 1 downward, 2 right to left, 3 upward
         uint8_t space;     // its text is one space: a word break, no word
         uint8_t named;     // its font has no ToUnicode map: its text comes from glyph names
+        uint8_t skew;      // its baseline runs well off its rotation's (a diagonal watermark)
         const void* font;  // its font, told apart from others by address only
     };
     // A word as the model makes it, in its rotation's frame; its code
@@ -138,7 +139,7 @@ private:
     struct run_look {
         double em = 1, size = 1, asc = 0, desc = 0;
         const void* font = nullptr;
-        uint8_t rot = 0, named = 0;
+        uint8_t rot = 0, named = 0, skew = 0;
     };
     run_look look_;
     // A page point (px, py) in the frame of rotation rot: along the
@@ -169,6 +170,7 @@ private:
         c.rot = l.rot;
         c.space = space;
         c.named = l.named;
+        c.skew = l.skew;
         c.font = l.font;
         c.cp_at = cp_at;
         c.cp_n = cp_n;
