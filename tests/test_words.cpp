@@ -241,6 +241,9 @@ TEST(PageModel, ReadingAndLayout) {
         {{{"one two three", 50, 700}, {"X", 200, 690, 30, 0.8, 0.6}, {"four five six", 50, 688}}, text_mode::layout,
          "one two three\n" + sp(28) + "X\nfour five six\n",  // cell 145 / 27 points: X at 150 / 5.37
          "a big letter of a diagonal watermark is a row of its own, not a bridge between lines"},
+        {{{"one two three four five", 50, 700}, {"CONFIDENTIAL", 160, 708, 20}}, text_mode::reading,
+         "CONFIDENTIAL\n\none two three four five\n",
+         "a stamp over a line's end, closer than its own size: two rows, though not a glyph over"},
         {{{"aa", 50, 700}, {"bb", 74, 700}}, text_mode::reading, "aa\n\nbb\n",
          "one wide gap in a row is not a word space"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",

@@ -62,6 +62,9 @@ constexpr double STACK_APART = 0.4;
 constexpr double STACK_RUN = 1.2;
 constexpr int STACK_LINES = 8;
 constexpr double LINE_STEP = 0.25;
+// A line whose glyphs cover more than this many of its ems is no sub- or
+// superscript (scripts over a row are a line with gaps).
+constexpr double SCRIPT_RUN = 4;
 // A line joins the block above it when the gap between their boxes is at
 // most this many sizes, their sizes differ by at most BLOCK_SIZE and they
 // overlap along the baseline.
@@ -353,7 +356,15 @@ void page_builder::reset(const page_frame& f, need what) {
 int page_builder::row_cut(int s, int e) {
     const cell* c = cells_.data();
     const cell& f = c[order_[(size_t)s]];
-    if (c[order_[(size_t)e - 1]].base - f.base <= STACK_APART * f.size) return e;
+    // Nothing to cut unless the baselines lie apart by more than
+    // STACK_APART of the row's smallest size (a stamp's big letters over
+    // the end of a line set closer than the stamp's own size).
+    const double span = c[order_[(size_t)e - 1]].base - f.base;
+    if (span <= STACK_APART * f.size) {
+        double least = f.size;
+        for (int k = s + 1; k < e && span <= STACK_APART * least; k++) least = std::min(least, c[order_[(size_t)k]].size);
+        if (span <= STACK_APART * least) return e;
+    }
     // Lines of the row: runs of it whose baselines step by at most
     // LINE_STEP sizes; at most STACK_LINES of them, else left whole.
     int start[STACK_LINES + 1];
@@ -399,13 +410,21 @@ int page_builder::row_cut(int s, int e) {
             const double small = std::min(size[i], size[j]);
             if (segs[(size_t)seg_at[j]].base - segs[(size_t)seg_at[i]].base <= STACK_APART * small) continue;
             // The longest overlap of their stretches, by a merge of the two.
+            // Two lines both longer than a script (a stamp over the end of
+            // a line) are two rows however little they overlap.
+            auto reach = [&](int l) {
+                double len = 0;
+                for (int k = seg_at[l]; k < seg_at[l + 1]; k++) len += segs[(size_t)k].a1 - segs[(size_t)k].a0;
+                return len > SCRIPT_RUN * segs[(size_t)seg_at[l]].em;
+            };
+            const bool long_lines = reach(i) && reach(j);
             int a = seg_at[i], b = seg_at[j];
             bool over = false;
             while (a < seg_at[i + 1] && b < seg_at[j + 1] && !over) {
                 const seg& x = segs[(size_t)a];
                 const seg& y = segs[(size_t)b];
                 const double len = std::min(x.a1, y.a1) - std::max(x.a0, y.a0);
-                over = len > STACK_RUN * std::min(x.em, y.em);
+                over = len > (long_lines ? 0.0 : STACK_RUN * std::min(x.em, y.em));
                 if (x.a1 < y.a1) a++;
                 else b++;
             }
