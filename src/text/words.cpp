@@ -327,6 +327,7 @@ void page_builder::reset(const page_frame& f, need what) {
     words_.clear();
     pool_.clear();
     row_words_.clear();
+    row_rtl_.clear();
     main_rot_ = 0;
     rtl_page_ = false;
 }
@@ -430,6 +431,9 @@ void page_builder::make_words(int from, int to, bool sorted, bool maybe_rtl) {
         const cell& g = c[order_[(size_t)k]];
         row_rtl = g.cp_n == 1 ? has_rtl(&g.cp_at, 1) : g.cp_n > 1 && has_rtl((const uint32_t*)cps_.data() + g.cp_at, (int)g.cp_n);
     }
+    // Its words have right-to-left letters only when its glyphs have:
+    // accents compose with right-to-left letters only into such letters.
+    row_rtl_.push_back(row_rtl);
     uint32_t pending = 0;
     // The last few glyphs kept, for the second copy of a glyph drawn twice
     // (fake bold, shadows).
@@ -897,12 +901,11 @@ void page_builder::emit_words() {
     }
 }
 
-// The code points of line l: its words joined by spaces (by place on the
-// character grid when cell > 0, the line starting at *col), in logical
-// order when it has right-to-left letters.
-void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
-                             double* end) const {
-    const size_t at = out->size();
+// The words of line l joined by spaces (by place on the character grid
+// when cell > 0, the line starting at *col): out.pad(n) for n spaces,
+// out.cps(c, n) for a word's code points.
+template <class Out>
+void page_builder::place_line(const line_rec& l, Out& out, double start, double cell, int* col, double* end) const {
     bool first = true;
     for (int wi = l.wfirst; wi < l.wend; wi++) {
         const word_geo& g = wcells_[(size_t)wi];
@@ -920,20 +923,53 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             if (*col < target) {
-                out->insert(out->end(), (size_t)(target - *col), ' ');
+                out.pad((size_t)(target - *col));
                 *col = target;
             }
             *end = g.a1;
         } else if (!first) {
-            out->push_back(' ');
+            out.pad(1);
         }
         first = false;
-        out->insert(out->end(), wcps_.begin() + g.cp_at, wcps_.begin() + g.cp_at + g.cp_n);
+        out.cps(wcps_.data() + g.cp_at, g.cp_n);
         if (cell > 0) {
             *col += (int)g.cp_n;
             *end = g.a1;
         }
     }
+}
+
+namespace {
+
+// place_line's output as code points.
+struct cp_out {
+    std::vector<uint32_t>* v;
+    void pad(size_t n) { v->insert(v->end(), n, ' '); }
+    void cps(const uint32_t* c, size_t n) { v->insert(v->end(), c, c + n); }
+};
+
+// place_line's output as UTF-8 written at p, which has room for it.
+struct utf8_out {
+    char* p;
+    void pad(size_t n) {
+        memset(p, ' ', n);
+        p += n;
+    }
+    void cps(const uint32_t* c, size_t n) {
+        for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
+    }
+};
+
+}  // namespace
+
+// The code points of line l: its words joined by spaces (by place on the
+// character grid when cell > 0, the line starting at *col), in logical
+// order when it has right-to-left letters.
+void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                             double* end) const {
+    const size_t at = out->size();
+    cp_out o{out};
+    place_line(l, o, start, cell, col, end);
     if (!cell && has_rtl(out->data() + at, (int)(out->size() - at))) {
         std::vector<uint8_t> lv(out->size() - at);
         bidi_logical(out->data() + at, (int)(out->size() - at), lv.data());
@@ -1034,13 +1070,18 @@ void page_builder::layout_text(buf* out) const {
                 li = e;
                 continue;
             }
-            text.clear();
             int col = 0;
             double end = 0;
             double base = l.base, size = l.size;
+            // The row's most bytes: a line's first word is padded to at
+            // most LAYOUT_COLS, any other word by as many spaces as the
+            // columns it moves past LAYOUT_COLS, or one; four bytes per
+            // code point.
+            uint64_t most = 1;
             for (size_t j = li; j < e; j++) {
-                line_text(lines_[j], &text, start, cell, &col, &end);
                 if (lines_[j].size > size) size = lines_[j].size;
+                most += LAYOUT_COLS;
+                for (int wi = lines_[j].wfirst; wi < lines_[j].wend; wi++) most += 1 + 4 * (uint64_t)wcells_[(size_t)wi].cp_n;
             }
             // Blank lines where rows are further apart than a line: one
             // per size of the row above beyond the first, at most
@@ -1050,12 +1091,24 @@ void page_builder::layout_text(buf* out) const {
                 for (int i = 0; i < blanks && i < LAYOUT_BLANKS; i++) text_put(out, "\n", 1);
             }
             last_size = size;
-            if (has_rtl(text.data(), (int)text.size())) {
-                lv.resize(text.size());
-                bidi_logical(text.data(), (int)text.size(), lv.data());
-                while (!text.empty() && text.back() == ' ') text.pop_back();
+            if (!row_rtl_[(size_t)l.row] && !out->failed && out->len + most <= TEXT_LIMIT &&
+                buf_reserve(out, out->len + most + 1)) {
+                // Without right-to-left letters the row is written as it
+                // is placed.
+                utf8_out o{(char*)out->data + out->len};
+                for (size_t j = li; j < e; j++) place_line(lines_[j], o, start, cell, &col, &end);
+                out->len = (uint64_t)((uint8_t*)o.p - out->data);
+                out->data[out->len] = 0;
+            } else {
+                text.clear();
+                for (size_t j = li; j < e; j++) line_text(lines_[j], &text, start, cell, &col, &end);
+                if (has_rtl(text.data(), (int)text.size())) {
+                    lv.resize(text.size());
+                    bidi_logical(text.data(), (int)text.size(), lv.data());
+                    while (!text.empty() && text.back() == ' ') text.pop_back();
+                }
+                put_cps(out, text);
             }
-            put_cps(out, text);
             text_put(out, "\n", 1);
             last_base = base;
             any = true;

@@ -6,6 +6,7 @@
 // are in words.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,6 +127,8 @@ private:
     void make_blocks();
     void order_blocks();
     void emit_words();
+    template <class Out>
+    void place_line(const line_rec& l, Out& out, double start, double cell, int* col, double* end) const;
     void line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
                    double* end) const;
 
@@ -220,6 +223,7 @@ private:
     std::vector<page_word> words_;
     std::string pool_;
     std::vector<int> row_words_;   // each row's first word in wcells_, and the end
+    std::vector<uint8_t> row_rtl_;  // each row: whether it may have right-to-left letters
     int main_rot_ = 0;
     bool rtl_page_ = false;
 };
@@ -261,13 +265,21 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
     const matrix m = frame_.to;
     const run_look look = look_;
     const double cy = m.c * y, dy = m.d * y;
+    // Glyphs of one code point that go in as they are without a check of
+    // their own: the cells that fit in the table's room, short of the limit.
+    auto room_now = [&]() -> size_t {
+        if (outcome_ != status::ok || keys_.capacity() < cells_.capacity()) return 0;
+        const size_t used = cells_.size() + cps_.size();
+        if (used >= MODEL_GLYPH_LIMIT) return 0;
+        return std::min(cells_.capacity() - cells_.size(), (size_t)MODEL_GLYPH_LIMIT - used);
+    };
+    size_t room = room_now();
     for (int i = 0; i < count; i++) {
         double x, adv;
         const int32_t* cps;
         int n;
         next(&x, &adv, &cps, &n);
-        if (n != 1 || cells_.size() == cells_.capacity() || cells_.size() + cps_.size() >= MODEL_GLYPH_LIMIT ||
-            keys_.capacity() < cells_.capacity() || outcome_ != status::ok || !cps) {
+        if (n != 1 || room == 0 || !cps) {
             glyph_rec r;
             r.kind = GLYPH;
             r.run = &run;
@@ -278,8 +290,10 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
             r.cps = cps;
             r.n = n;
             glyph(r);
+            room = room_now();
             continue;
         }
+        room--;
         taken_ += 1;
         if (!std::isfinite(x) || !std::isfinite(adv)) continue;
         double a0, base;
