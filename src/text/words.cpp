@@ -115,25 +115,6 @@ inline char* utf8_to(char* p, uint32_t c) {
     return p;
 }
 
-// Appends the n code points at c to s as UTF-8, in one step: a word's
-// through a buffer on the stack (growing the string first would fill its
-// room with zeros for nothing).
-void utf8_run(std::string* s, const uint32_t* c, size_t n) {
-    if (n <= 64) {
-        char b[4 * 64];
-        char* p = b;
-        for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
-        s->append(b, (size_t)(p - b));
-        return;
-    }
-    const size_t at = s->size();
-    s->resize(at + 4 * n);
-    char* const b = &(*s)[0];
-    char* p = b + at;
-    for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
-    s->resize((size_t)(p - b));
-}
-
 // How far a font's glyphs reach above and below the baseline, in ems (both
 // positive): its descriptor's /Ascent and /Descent; a standard font with
 // the built-in widths and no descriptor, its AFM's Ascender and
@@ -856,6 +837,13 @@ void page_builder::emit_words() {
     pool_.clear();
     std::vector<uint32_t> tmp;
     std::vector<uint8_t> lv;
+    // The texts are written in place, in room for four bytes per code
+    // point and the NUL of every word, cut to what they took at the end.
+    size_t most = 0;
+    for (const word_geo& g : wcells_) most += 4 * (size_t)g.cp_n + 1;
+    pool_.resize(std::min(most, (size_t)TEXT_LIMIT));
+    char* const base = &pool_[0];
+    size_t at = 0;
     // Words without text (glyphs no map covers) are left out, and lines
     // and blocks left without words with them.
     int bn = 0;
@@ -869,7 +857,10 @@ void page_builder::emit_words() {
                 const word_geo& g = wcells_[(size_t)wi];
                 if (g.cp_n == 0) continue;
                 // The words' texts keep to the limit of a page's text.
-                if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
+                if (at + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) {
+                    pool_.resize(at);
+                    return;
+                }
                 page_word& w = words_.emplace_back();  // filled in place (see glyphs())
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);
@@ -882,23 +873,25 @@ void page_builder::emit_words() {
                 w.block = bn;
                 w.line = ln;
                 w.word = wn++;
-                w.text_at = (uint32_t)pool_.size();
+                w.text_at = (uint32_t)at;
                 const uint32_t* cp = &wcps_[g.cp_at];
-                if (has_rtl(cp, (int)g.cp_n)) {
+                char* p = base + at;
+                if (row_rtl_[(size_t)g.row] && has_rtl(cp, (int)g.cp_n)) {
                     tmp.assign(cp, cp + g.cp_n);
                     lv.resize(tmp.size());
                     bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
-                    utf8_run(&pool_, tmp.data(), tmp.size());
-                } else {
-                    utf8_run(&pool_, cp, g.cp_n);
+                    cp = tmp.data();
                 }
-                w.text_len = (uint32_t)pool_.size() - w.text_at;
-                pool_.push_back('\0');
+                for (uint32_t k = 0; k < g.cp_n; k++) p = utf8_to(p, cp[k]);
+                w.text_len = (uint32_t)(p - (base + at));
+                *p++ = '\0';
+                at = (size_t)(p - base);
             }
             if (wn) ln++;
         }
         if (ln) bn++;
     }
+    pool_.resize(at);
 }
 
 // The words of line l joined by spaces (by place on the character grid
