@@ -252,7 +252,18 @@ status page_builder::build() {
         for (int i = k.i; i < k.e; i++) order_[at++] = i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
+    // Rows are scanned run by run: a run whose baseline is close enough
+    // to the row's by the size the row has before it joins whole, every
+    // glyph of it passing the test it would pass one by one (its sizes
+    // only make the bounds wider), and adds what note_run gathered of
+    // it; any other run goes glyph by glyph.
+    size_t kj = 0;   // the run of position s in order_
+    int kpos = 0;    // where that run starts in order_
     for (int s = 0; s < n;) {
+        while (kpos + (keys[kj].e - keys[kj].i) <= s) {
+            kpos += keys[kj].e - keys[kj].i;
+            kj++;
+        }
         const cell& f = c[order_[(size_t)s]];
         double last = f.base, size = f.size;
         // Whether the row is in order along, and an upper bound of its
@@ -262,15 +273,45 @@ status page_builder::build() {
         double prev_a0 = f.a0;
         uint32_t cp_or = f.cp_n == 1 ? f.cp_at : f.cp_n ? 0xFFFFFFFFu : 0;
         int e = s + 1;
-        for (; e < n; e++) {
-            const cell& g = c[order_[(size_t)e]];
+        // The next glyph by the rule, one by one; false when it ends the row.
+        auto joins = [&](const cell& g) {
             const double big = g.size > size ? g.size : size;
-            if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) break;
+            if (g.rot != f.rot || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big) return false;
             last = g.base;
             if (!g.space && g.size > size) size = g.size;
             sorted = sorted && !(g.a0 < prev_a0);
             prev_a0 = g.a0;
             cp_or |= g.cp_n == 1 ? g.cp_at : g.cp_n ? 0xFFFFFFFFu : 0;
+            return true;
+        };
+        size_t j = kj;
+        int run_end = kpos + (keys[j].e - keys[j].i);
+        if (s == kpos) {
+            // The row's first run, whole: on the row's baseline.
+            const keyed& k = keys[j];
+            if (k.size > size) size = k.size;
+            sorted = k.sorted;
+            prev_a0 = k.a_last;
+            cp_or = k.cp_or;
+            e = run_end;
+        } else {
+            for (; e < run_end; e++) joins(c[order_[(size_t)e]]);
+        }
+        while (e < n) {
+            const keyed& k = keys[++j];
+            const int len = k.e - k.i;
+            if (k.rot == f.rot && k.k - last <= ROW_TOL * size && k.k - f.base <= ROW_SPAN * size) {
+                last = k.k;
+                if (k.size > size) size = k.size;
+                sorted = sorted && !(k.a_first < prev_a0) && k.sorted;
+                prev_a0 = k.a_last;
+                cp_or |= k.cp_or;
+                e += len;
+                continue;
+            }
+            const int stop = e + len;
+            while (e < stop && joins(c[order_[(size_t)e]])) e++;
+            if (e < stop) break;
         }
         e = row_cut(s, e);
         count[f.rot] += e - s;

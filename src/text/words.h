@@ -185,24 +185,44 @@ private:
     // rotation rot.  Runs are noted as the cells come (e is set when the
     // page is done); the table keeps room for as many runs as there are
     // cells, so that noting one never allocates.
+    // What the row scan needs of a run is gathered as its cells come: the
+    // largest size of its glyphs that are not spaces (0 without one), its
+    // first and last place along, whether it is in order along and the
+    // OR of its one-code-point glyphs' code points (all ones for a glyph
+    // of more).
     struct keyed {
         double k;
         int i, e;
+        double size, a_first, a_last;
+        uint32_t cp_or;
         uint8_t rot;
+        bool sorted;
     };
     std::vector<keyed> keys_;
     // Notes cell c (just added, the last of cells_) in keys_.
     void note_run(const cell& c) {
         const size_t n = cells_.size();
+        const uint32_t cp_or = c.cp_n == 1 ? c.cp_at : c.cp_n ? 0xFFFFFFFFu : 0;
         if (n > 1) {
             const cell& p = cells_[n - 2];
-            if (p.rot == c.rot && p.base == c.base) return;
+            if (p.rot == c.rot && p.base == c.base) {
+                keyed& k = keys_.back();
+                if (!c.space && c.size > k.size) k.size = c.size;
+                k.sorted = k.sorted && !(c.a0 < k.a_last);
+                k.a_last = c.a0;
+                k.cp_or |= cp_or;
+                return;
+            }
         }
         keyed& k = keys_.emplace_back();
         k.k = c.base;
         k.i = (int)(n - 1);
         k.e = 0;
+        k.size = c.space ? 0 : c.size;
+        k.a_first = k.a_last = c.a0;
+        k.cp_or = cp_or;
         k.rot = c.rot;
+        k.sorted = true;
     }
     std::vector<double> gaps_;
     // Scratch of row_cut(): stretches of glyphs along a line, and a line's
