@@ -982,11 +982,14 @@ struct cp_out {
     void cps(const uint32_t* c, size_t n) { v->insert(v->end(), c, c + n); }
 };
 
-// place_line's output as UTF-8 written at p, which has room for it.
+// place_line's output as UTF-8 written at p, which has room for it and
+// for eight bytes more.
 struct utf8_out {
     char* p;
     void pad(size_t n) {
-        memset(p, ' ', n);
+        // A word's few spaces in one store.
+        if (n <= 8) memcpy(p, "        ", 8);
+        else memset(p, ' ', n);
         p += n;
     }
     void cps(const uint32_t* c, size_t n) {
@@ -1110,8 +1113,9 @@ void page_builder::layout_text(buf* out) const {
             // The row's most bytes: a line's first word is padded to at
             // most LAYOUT_COLS, any other word by as many spaces as the
             // columns it moves past LAYOUT_COLS, or one; four bytes per
-            // code point.
-            uint64_t most = 1;
+            // code point; the NUL, and eight bytes that a pad may write
+            // past its spaces.
+            uint64_t most = 9;
             for (size_t j = li; j < e; j++) {
                 if (lines_[j].size > size) size = lines_[j].size;
                 most += LAYOUT_COLS;
