@@ -506,14 +506,14 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
         }
         if (o.words == WORDS_BBOX) {
             // The page's words are written in place into one block.
-            const int head = snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
+            snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
             page.len = 0;
             if (!page.room(sizeof num)) {
                 pdftext_free(words);
                 message(o, "out of memory");
                 return EXIT_OTHER;
             }
-            page.put(num, head > 0 ? (size_t)head : 0);
+            page.put(num, strlen(num));
             fixed_memo y0s, y1s;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
