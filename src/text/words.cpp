@@ -433,13 +433,47 @@ int page_builder::row_cut(int s, int e) {
     return e;
 }
 
+// Puts the row order_[from, to) in order along as std::stable_sort
+// would, when it is a few stretches in order along that lie apart (the
+// lines of two columns on one baseline): the stretches by their first
+// places, each kept as it is, since no value of one equals a value of
+// another.  False when it is not so (the row is left as it was).
+bool page_builder::order_by_stretches(int from, int to) {
+    constexpr int MOST = 8;
+    const cell* c = cells_.data();
+    struct stretch {
+        double lo, hi;
+        int at, n;
+    } st[MOST];
+    int ns = 0;
+    for (int k = from; k < to;) {
+        if (ns == MOST) return false;
+        const double lo = c[order_[(size_t)k]].a0;
+        double hi = lo;
+        int e = k + 1;
+        for (; e < to && !(c[order_[(size_t)e]].a0 < hi); e++) hi = c[order_[(size_t)e]].a0;
+        st[ns++] = {lo, hi, k, e - k};
+        k = e;
+    }
+    if (ns < 2) return true;
+    for (int i = 1; i < ns; i++)
+        for (int j = i; j > 0 && st[j].lo < st[j - 1].lo; j--) std::swap(st[j], st[j - 1]);
+    for (int i = 1; i < ns; i++)
+        if (!(st[i - 1].hi < st[i].lo)) return false;
+    std::vector<int>& tmp = row_tmp_;
+    tmp.assign(order_.begin() + from, order_.begin() + to);
+    size_t at = (size_t)from;
+    for (int i = 0; i < ns; i++)
+        for (int k = 0; k < st[i].n; k++) order_[at++] = tmp[(size_t)(st[i].at - from + k)];
+    return true;
+}
+
 // Splits the row order_[from, to) into words, after putting it in order
 // along the baseline.
 void page_builder::make_words(int from, int to, bool sorted, bool maybe_rtl) {
     const cell* c = cells_.data();
     auto along = [c](int a, int b) { return c[a].a0 < c[b].a0; };
-    if (!sorted && !std::is_sorted(order_.begin() + from, order_.begin() + to, along))
-        std::stable_sort(order_.begin() + from, order_.begin() + to, along);
+    if (!sorted && !order_by_stretches(from, to)) std::stable_sort(order_.begin() + from, order_.begin() + to, along);
     const int row = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
     bool in_word = false;

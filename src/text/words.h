@@ -118,6 +118,7 @@ private:
     int row_cut(int s, int e);
     // sorted: the row is known to be in order along; maybe_rtl: it may
     // have right-to-left letters.
+    bool order_by_stretches(int from, int to);
     void make_words(int from, int to, bool sorted, bool maybe_rtl);
     void drop_empty(int row);
     void make_lines();
