@@ -403,8 +403,8 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     cur.prev_end_x = prev_end;
 }
 
-// The glyphs after the first of a simple-font string on an unrotated
-// baseline through an unrotated CTM, for the page model: the pen's and
+// The glyphs of a simple-font string on an unrotated baseline through an
+// unrotated CTM, for the page model: the pen's and
 // code_text's steps with the string's values and the font's tables in
 // locals, the model's in its own (glyphs_along).  The same operations as
 // the general loop, but for adding a spacing of exactly 0, which is left
@@ -427,8 +427,8 @@ void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_bui
     const bool winansi = fo.winansi;
     double e = p.e;
     int32_t one;
-    int i = 1;
-    page.glyphs_along(*p.run, y, n - 1, [&](double* x, double* adv, const int32_t** cps, int* k) {
+    int i = 0;
+    page.glyphs_along(*p.run, y, n, [&](double* x, double* adv, const int32_t** cps, int* k) {
         const uint8_t b = s[i++];
         *x = ident ? e : e * ca + ce;
         const double wf = em[b] * fs;
@@ -488,6 +488,12 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
     const bool fast = Direct && st->frame_plain && !composite && fo.em_widths;
     const bool page_fast = To == TO_PAGE && along && !composite && fo.em_widths && !p.vert && !st->actual_level;
     const cjk_cmap* cmap = composite ? fo.cjk_map : nullptr;
+    if (To == TO_PAGE && page_fast) {
+        // The first glyph too: place() and code_text() give it as the
+        // rest are given.
+        page_simple_along(p, fo, s, n, *st->page);
+        return;
+    }
     for (int i = 0; i < n;) {
         // The next code: its bytes by the predefined CMap's codespace, or
         // bpc bytes; its CID by the CMap, or the code itself.
@@ -548,10 +554,6 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
                 st->clean->glyph(g);
             } else {
                 st->page->glyph(g);
-                if (at == 0 && page_fast) {
-                    page_simple_along(p, fo, s, n, *st->page);
-                    break;
-                }
             }
             continue;
         }

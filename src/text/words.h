@@ -44,7 +44,7 @@ public:
     // while the cell fits the table's room (nothing to allocate, so
     // nothing to fail); else through glyphs().
     inline void glyph(const glyph_rec& r);
-    // glyph() for the glyphs of one string after its first, of run `run`
+    // glyph() for the glyphs of one string, of run `run`
     // on the unrotated row y: next(&x, &adv, &cps, &n) gives each one's
     // origin along the row, advance and text in turn.  The run's values
     // and the row's stay in locals; the cells are the ones glyph() makes.
@@ -270,19 +270,19 @@ inline void page_builder::glyph(const glyph_rec& r) {
 
 template <class Next>
 inline void page_builder::glyphs_along(const glyph_run& run, double y, int count, Next next) {
-    if (!std::isfinite(y) || &run != run_ || run.serial != run_serial_) {
-        // Placed one by one (the run is taken at its first placed glyph).
-        for (int i = 0; i < count; i++) {
-            glyph_rec r;
-            r.kind = GLYPH;
-            r.run = &run;
-            r.y = y;
-            r.word_extra = 0;
-            next(&r.x, &r.adv, &r.cps, &r.n);
-            glyph(r);
-        }
-        return;
+    // Placed one by one while the run is not the model's (it is taken at
+    // its first placed glyph).
+    int i = 0;
+    for (; i < count && (!std::isfinite(y) || &run != run_ || run.serial != run_serial_); i++) {
+        glyph_rec r;
+        r.kind = GLYPH;
+        r.run = &run;
+        r.y = y;
+        r.word_extra = 0;
+        next(&r.x, &r.adv, &r.cps, &r.n);
+        glyph(r);
     }
+    if (i == count) return;
     const matrix m = frame_.to;
     const run_look look = look_;
     const double cy = m.c * y, dy = m.d * y;
@@ -295,7 +295,7 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
         return std::min(cells_.capacity() - cells_.size(), (size_t)MODEL_GLYPH_LIMIT - used);
     };
     size_t room = room_now();
-    for (int i = 0; i < count; i++) {
+    for (; i < count; i++) {
         double x, adv;
         const int32_t* cps;
         int n;
