@@ -202,10 +202,9 @@ private:
     std::vector<keyed> keys_;
     // Notes cell c (just added, the last of cells_) in keys_.
     void note_run(const cell& c) {
-        const size_t n = cells_.size();
         const uint32_t cp_or = c.cp_n == 1 ? c.cp_at : c.cp_n ? 0xFFFFFFFFu : 0;
-        if (n > 1) {
-            const cell& p = cells_[n - 2];
+        if (&c != cells_.data()) {
+            const cell& p = (&c)[-1];
             if (p.rot == c.rot && p.base == c.base) {
                 keyed& k = keys_.back();
                 if (!c.space && c.size > k.size) k.size = c.size;
@@ -217,7 +216,7 @@ private:
         }
         keyed& k = keys_.emplace_back();
         k.k = c.base;
-        k.i = (int)(n - 1);
+        k.i = (int)(&c - cells_.data());
         k.e = 0;
         k.size = c.space ? 0 : c.size;
         k.a_first = k.a_last = c.a0;
