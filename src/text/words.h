@@ -19,6 +19,7 @@ namespace pdftext {
 // its glyphs' largest font size there, its place (block, line in block,
 // word in line, from 0) and its UTF-8 text in the model's pool.
 struct page_word {
+    page_word() {}  // left unset: emit_words fills every field
     double x0, y0, x1, y1;
     double size;
     int block, line, word;
@@ -74,6 +75,8 @@ public:
     // the baseline, and across it downward), in points of the page as
     // displayed.
     struct cell {
+        // Left unset: add_cell fills every field.
+        cell() {}
         double a0, a1;     // its extent along the baseline
         double base;       // the baseline's place across
         double top, bot;   // its extent across: ascent above, descent below
@@ -90,6 +93,7 @@ public:
     // gives as drawn, one of a glyph name as its letters, as in
     // pdftotext -bbox; the texts' readers fold them).
     struct word_geo {
+        word_geo() {}  // left unset: make_words fills every field
         double a0, a1, top, bot, base, size;
         uint32_t cp_at, cp_n;
         uint8_t rot;
