@@ -404,12 +404,12 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
 }
 
 // The glyphs of a simple-font string on an unrotated baseline through an
-// unrotated CTM, for the page model: the pen's and
-// code_text's steps with the string's values and the font's tables in
-// locals, the model's in its own (glyphs_along).  The same operations as
-// the general loop, but for adding a spacing of exactly 0, which is left
-// out (as raw_simple_along does: it could only turn a -0 into a 0, which
-// the model compares and prints alike).
+// unrotated CTM, for the page model: the pen's and code_text's steps with
+// the string's values and the font's tables in locals, the model's in its
+// own (glyphs_along).  The same operations as the general loop, but for
+// adding a spacing of exactly 0, which is left out (as raw_simple_along
+// does: it could only turn a -0 into a 0, which the model compares and
+// prints alike).
 void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_builder& page) {
     const double* em = fo.em_widths.get();
     const double fs = p.fs, sx = p.sx, h = p.h, ta = p.ta;

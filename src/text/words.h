@@ -45,8 +45,8 @@ public:
     // while the cell fits the table's room (nothing to allocate, so
     // nothing to fail); else through glyphs().
     inline void glyph(const glyph_rec& r);
-    // glyph() for the glyphs of one string, of run `run`
-    // on the unrotated row y: next(&x, &adv, &cps, &n) gives each one's
+    // glyph() for the glyphs of one string, of run `run` on the
+    // unrotated row y: next(&x, &adv, &cps, &n) gives each one's
     // origin along the row, advance and text in turn.  The run's values
     // and the row's stay in locals; the cells are the ones glyph() makes.
     template <class Next>
@@ -120,9 +120,9 @@ private:
     void take_run(const glyph_run& run);
     status build();
     int row_cut(int s, int e);
+    bool order_by_stretches(int from, int to);
     // sorted: the row is known to be in order along; maybe_rtl: it may
     // have right-to-left letters.
-    bool order_by_stretches(int from, int to);
     void make_words(int from, int to, bool sorted, bool maybe_rtl);
     void drop_empty(int row);
     void make_lines();
@@ -189,12 +189,11 @@ private:
     // A run of cells [i, e) drawn one after the other on one baseline k of
     // rotation rot.  Runs are noted as the cells come (e is set when the
     // page is done); the table keeps room for as many runs as there are
-    // cells, so that noting one never allocates.
-    // What the row scan needs of a run is gathered as its cells come: the
-    // largest size of its glyphs that are not spaces (0 without one), its
-    // first and last place along, whether it is in order along and the
-    // OR of its one-code-point glyphs' code points (all ones for a glyph
-    // of more).
+    // cells, so that noting one never allocates.  What the row scan needs
+    // of a run is gathered as its cells come: the largest size of its
+    // glyphs that are not spaces (0 without one), its first and last
+    // place along, whether it is in order along and the OR of its
+    // one-code-point glyphs' code points (all ones for a glyph of more).
     struct keyed {
         double k;
         int i, e;
