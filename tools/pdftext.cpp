@@ -425,41 +425,49 @@ char* lit_to(char* p, const char (&lit)[N]) {
     return p + N - 1;
 }
 
-// Writes `t` at p with the five characters XML reserves escaped, while
-// it fits before `end`; the end, or null when it does not fit.
-char* xml_escape_to(char* p, const char* end, const char* t) {
-    for (; *t; t++) {
-        if (end - p < 6) return nullptr;
-        switch (*t) {
+// Writes the n bytes at t at p with the five characters XML reserves
+// escaped (p has room for six bytes each); the end.
+char* xml_escape_n(char* p, const char* t, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        switch (t[i]) {
             case '&': p = lit_to(p, "&amp;"); break;
             case '<': p = lit_to(p, "&lt;"); break;
             case '>': p = lit_to(p, "&gt;"); break;
             case '"': p = lit_to(p, "&quot;"); break;
             case '\'': p = lit_to(p, "&apos;"); break;
-            default: *p++ = *t; break;
+            default: *p++ = t[i]; break;
         }
     }
     return p;
 }
 
-// Appends `t` to `s` with the five characters XML reserves escaped, runs
-// without them in one piece.
-void xml_escape(std::string* s, const char* t) {
-    for (;;) {
-        const char* r = t;
-        while (*r && *r != '&' && *r != '<' && *r != '>' && *r != '"' && *r != '\'') r++;
-        s->append(t, (size_t)(r - t));
-        switch (*r) {
-            case 0: return;
-            case '&': *s += "&amp;"; break;
-            case '<': *s += "&lt;"; break;
-            case '>': *s += "&gt;"; break;
-            case '"': *s += "&quot;"; break;
-            default: *s += "&apos;"; break;
+// A growing block of output bytes, written in place.
+struct out_block {
+    char* data = nullptr;
+    size_t len = 0, cap = 0;
+    out_block() = default;
+    out_block(const out_block&) = delete;
+    out_block& operator=(const out_block&) = delete;
+    ~out_block() { free(data); }
+    // Room for n more bytes at data + len; false when memory ran out.
+    bool room(size_t n) {
+        if (cap - len >= n) return true;
+        size_t c = cap ? cap : (size_t)1 << 16;
+        while (c - len < n) {
+            if (c > SIZE_MAX / 2) return false;
+            c *= 2;
         }
-        t = r + 1;
+        char* p = (char*)realloc(data, c);
+        if (!p) return false;
+        data = p;
+        cap = c;
+        return true;
     }
-}
+    void put(const char* s, size_t n) {
+        memcpy(data + len, s, n);
+        len += n;
+    }
+};
 
 // Writes the decimal digits of v at p; the end.
 char* int_to(char* p, long v) {
@@ -483,6 +491,7 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
                 long* pages) {
     bool warned = false;
     std::string s;
+    out_block page;
     char num[512];
     if (o.words == WORDS_BBOX)
         s = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -503,13 +512,27 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
             warned = true;
         }
         if (o.words == WORDS_BBOX) {
+            // The page's words are written in place into one block.
             snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
-            s += num;
+            page.len = 0;
+            if (!page.room(sizeof num)) {
+                pdftext_free(words);
+                message(o, "out of memory");
+                return EXIT_OTHER;
+            }
+            page.put(num, strlen(num));
             fixed_memo y0s, y1s;
             for (size_t i = 0; i < n; i++) {
                 const pdftext_word& x = words[i];
-                char b[4 * FIXED_MAX + 512];
-                char* q = lit_to(b, "    <word xMin=\"");
+                const size_t tn = strlen(x.text);
+                // The tags and four numbers, six bytes for each byte of the
+                // word escaped, and the end tag.
+                if (tn > SIZE_MAX / 8 || !page.room(4 * FIXED_MAX + 64 + 6 * tn + 16)) {
+                    pdftext_free(words);
+                    message(o, "out of memory");
+                    return EXIT_OTHER;
+                }
+                char* q = lit_to(page.data + page.len, "    <word xMin=\"");
                 q = fixed_to<6>(q, x.x0);
                 q = lit_to(q, "\" yMin=\"");
                 q = y0s.to(q, x.y0);
@@ -518,17 +541,18 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
                 q = lit_to(q, "\" yMax=\"");
                 q = y1s.to(q, x.y1);
                 q = lit_to(q, "\">");
-                // The word and its end in the same piece when they fit.
-                if (char* e = xml_escape_to(q, b + sizeof b - 8, x.text)) {
-                    e = lit_to(e, "</word>\n");
-                    s.append(b, (size_t)(e - b));
-                    continue;
-                }
-                s.append(b, (size_t)(q - b));
-                xml_escape(&s, x.text);
-                s.append("</word>\n", 8);
+                q = xml_escape_n(q, x.text, tn);
+                q = lit_to(q, "</word>\n");
+                page.len = (size_t)(q - page.data);
             }
-            s += "  </page>\n";
+            page.put("  </page>\n", 10);
+            pdftext_free(words);
+            // The document's head goes out with the first page.
+            w->put(s.data(), s.size());
+            s.clear();
+            w->put(page.data, page.len);
+            (*pages)++;
+            continue;
         } else {
             snprintf(num, sizeof num, "1\t%ld\t0\t0\t0\t0\t0.000000\t0.000000\t%f\t%f\t-1\t###PAGE###\n", p, pw, ph);
             s += num;

@@ -414,33 +414,71 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     cur.prev_end_x = prev_end;
 }
 
-// The glyphs after the first of a simple-font string on an unrotated
-// baseline through an unrotated CTM, for the page model: the pen's and
-// code_text's steps with the string's values in locals, the model's in
-// its own (glyphs_along).  The same operations as the general loop.
+// The glyphs of a simple-font string on an unrotated baseline through an
+// unrotated CTM, for the page model: the pen's and code_text's steps with
+// the string's values and the font's tables in locals, the model's in its
+// own (glyphs_along).  The same operations as the general loop, but for
+// adding a spacing of exactly 0, which is left out (as raw_simple_along
+// does: it could only turn a -0 into a 0, which the model compares and
+// prints alike).
 void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_builder& page) {
     const double* em = fo.em_widths.get();
     const double fs = p.fs, sx = p.sx, h = p.h, ta = p.ta;
     const double ws_ta = p.ws_ta, cs_ta = p.cs_ta;
+    const bool spaced = ws_ta != 0.0 || cs_ta != 0.0;
     const bool unit = ta == sx, ident = p.ctm_ident;
     const double ca = p.ca, ce = p.ce;
     const double y = ident ? p.f : p.f * p.cd + p.cf;
+    // The font's tables in locals: the model's stores could alias them.
+    const int32_t* const tu = fo.tu_index.get();
+    const int32_t tu_size = fo.tu_index_size;
+    const int32_t* const pool = fo.tu_pool.get();
+    const int64_t pool_len = fo.tu_pool_len;
+    const uint32_t* const diffs = fo.differences.get();
+    const bool winansi = fo.winansi, viewer = fo.viewer_drawn;
     double e = p.e;
     int32_t one;
-    int i = 1;
-    page.glyphs_along(*p.run, y, n - 1, [&](double* x, double* adv, const int32_t** cps, int* k) {
+    int i = 0;
+    page.glyphs_along(*p.run, y, n, [&](double* x, double* adv, const int32_t** cps, int* k) {
         const uint8_t b = s[i++];
         *x = ident ? e : e * ca + ce;
         const double wf = em[b] * fs;
         const double a = wf * sx * h;
         *adv = a;
-        e = ((e + (unit ? a : wf * ta * h)) + (b == 32 ? ws_ta : 0.0)) + cs_ta;
-        glyph_rec g;
-        g.cps = nullptr;
-        g.n = 0;
-        code_text<true>(fo, b, false, g, &one);
-        *cps = g.cps;
-        *k = g.n;
+        const double step = unit ? a : wf * ta * h;
+        if (spaced) e = ((e + step) + (b == 32 ? ws_ta : 0.0)) + cs_ta;
+        else e = e + step;
+        // The code's text, as code_text gives it for a simple font.
+        *cps = &one;
+        *k = 1;
+        const int32_t v = tu && b < tu_size ? tu[b] : 0;
+        if (v > 0) {
+            one = v;
+        } else if (v < 0 && pool && (int64_t)((uint32_t)v & 0x7FFFFFFFu) < pool_len) {
+            const int64_t at = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
+            const int32_t n_at = pool[at];
+            *cps = pool + at + 1;
+            *k = 0;
+            if (n_at > 0) {
+                int64_t last = at + (int64_t)n_at;
+                if (last >= pool_len) last = pool_len - 1;
+                *k = (int)(last - at);
+            }
+        } else if (diffs && diffs[b] != 0) {
+            one = (int32_t)diffs[b];
+        } else {
+            uint32_t cp = b;
+            if (winansi && b >= 0x7F && b <= 0x9F) {
+                cp = winansi_cp(b);
+                if (cp == b && viewer) cp = 0x2022;  // as code_text<true>
+            }
+            if (is_ctrl(cp)) {
+                *cps = nullptr;
+                *k = 0;
+            } else {
+                one = (int32_t)cp;
+            }
+        }
     });
     p.e = e;
 }
@@ -464,6 +502,12 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
     const bool fast = Direct && (st->frame_plain || along) && !composite && fo.em_widths;
     const bool page_fast = To == TO_PAGE && along && !composite && fo.em_widths && !p.vert && !st->actual_level;
     const cjk_cmap* cmap = composite ? fo.cjk_map : nullptr;
+    if (To == TO_PAGE && page_fast) {
+        // The first glyph too: place() and code_text() give it as the
+        // rest are given.
+        page_simple_along(p, fo, s, n, *st->page);
+        return;
+    }
     for (int i = 0; i < n;) {
         // The next code: its bytes by the predefined CMap's codespace, or
         // bpc bytes; its CID by the CMap, or the code itself.
@@ -524,10 +568,6 @@ void emit_with(pen& p, interp_state* st, const font& fo, const uint8_t* s, int n
                 st->clean->glyph(g);
             } else {
                 st->page->glyph(g);
-                if (at == 0 && page_fast) {
-                    page_simple_along(p, fo, s, n, *st->page);
-                    break;
-                }
             }
             continue;
         }

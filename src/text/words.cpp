@@ -124,25 +124,6 @@ inline char* utf8_to(char* p, uint32_t c) {
     return p;
 }
 
-// Appends the n code points at c to s as UTF-8, in one step: a word's
-// through a buffer on the stack (growing the string first would fill its
-// room with zeros for nothing).
-void utf8_run(std::string* s, const uint32_t* c, size_t n) {
-    if (n <= 64) {
-        char b[4 * 64];
-        char* p = b;
-        for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
-        s->append(b, (size_t)(p - b));
-        return;
-    }
-    const size_t at = s->size();
-    s->resize(at + 4 * n);
-    char* const b = &(*s)[0];
-    char* p = b + at;
-    for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
-    s->resize((size_t)(p - b));
-}
-
 // How far a font's glyphs reach above and below the baseline, in ems (both
 // positive): its descriptor's /Ascent and /Descent; a standard font with
 // the built-in widths and no descriptor, its AFM's Ascender and
@@ -284,7 +265,18 @@ status page_builder::build() {
         for (int i = k.i; i < k.e; i++) order_[at++] = i;
     // Rows: runs of the sorted cells whose baselines are close.
     int count[4] = {0, 0, 0, 0};
+    // Rows are scanned run by run: a run whose baseline is close enough
+    // to the row's by the size the row has before it joins whole, every
+    // glyph of it passing the test it would pass one by one (its sizes
+    // only make the bounds wider), and adds what note_run gathered of
+    // it; any other run goes glyph by glyph.
+    size_t kj = 0;   // the run of position s in order_
+    int kpos = 0;    // where that run starts in order_
     for (int s = 0; s < n;) {
+        while (kpos + (keys[kj].e - keys[kj].i) <= s) {
+            kpos += keys[kj].e - keys[kj].i;
+            kj++;
+        }
         const cell& f = c[order_[(size_t)s]];
         double last = f.base, size = f.size;
         // Whether the row is in order along, and an upper bound of its
@@ -294,16 +286,46 @@ status page_builder::build() {
         double prev_a0 = f.a0;
         uint32_t cp_or = f.cp_n == 1 ? f.cp_at : f.cp_n ? 0xFFFFFFFFu : 0;
         int e = s + 1;
-        for (; e < n; e++) {
-            const cell& g = c[order_[(size_t)e]];
+        // The next glyph by the rule, one by one; false when it ends the row.
+        auto joins = [&](const cell& g) {
             const double big = g.size > size ? g.size : size;
             if (g.rot != f.rot || g.skew != f.skew || g.base - last > ROW_TOL * big || g.base - f.base > ROW_SPAN * big)
-                break;
+                return false;
             last = g.base;
             if (!g.space && g.size > size) size = g.size;
             sorted = sorted && !(g.a0 < prev_a0);
             prev_a0 = g.a0;
             cp_or |= g.cp_n == 1 ? g.cp_at : g.cp_n ? 0xFFFFFFFFu : 0;
+            return true;
+        };
+        size_t j = kj;
+        int run_end = kpos + (keys[j].e - keys[j].i);
+        if (s == kpos) {
+            // The row's first run, whole: on the row's baseline.
+            const keyed& k = keys[j];
+            if (k.size > size) size = k.size;
+            sorted = k.sorted;
+            prev_a0 = k.a_last;
+            cp_or = k.cp_or;
+            e = run_end;
+        } else {
+            for (; e < run_end; e++) joins(c[order_[(size_t)e]]);
+        }
+        while (e < n) {
+            const keyed& k = keys[++j];
+            const int len = k.e - k.i;
+            if (k.rot == f.rot && k.skew == f.skew && k.k - last <= ROW_TOL * size && k.k - f.base <= ROW_SPAN * size) {
+                last = k.k;
+                if (k.size > size) size = k.size;
+                sorted = sorted && !(k.a_first < prev_a0) && k.sorted;
+                prev_a0 = k.a_last;
+                cp_or |= k.cp_or;
+                e += len;
+                continue;
+            }
+            const int stop = e + len;
+            while (e < stop && joins(c[order_[(size_t)e]])) e++;
+            if (e < stop) break;
         }
         e = row_cut(s, e);
         count[f.rot] += e - s;
@@ -341,6 +363,7 @@ void page_builder::reset(const page_frame& f, need what) {
     words_.clear();
     pool_.clear();
     row_words_.clear();
+    row_rtl_.clear();
     main_rot_ = 0;
     rtl_page_ = false;
 }
@@ -440,13 +463,47 @@ int page_builder::row_cut(int s, int e) {
     return e;
 }
 
+// Puts the row order_[from, to) in order along as std::stable_sort
+// would, when it is a few stretches in order along that lie apart (the
+// lines of two columns on one baseline): the stretches by their first
+// places, each kept as it is, since no value of one equals a value of
+// another.  False when it is not so (the row is left as it was).
+bool page_builder::order_by_stretches(int from, int to) {
+    constexpr int MOST = 8;
+    const cell* c = cells_.data();
+    struct stretch {
+        double lo, hi;
+        int at, n;
+    } st[MOST];
+    int ns = 0;
+    for (int k = from; k < to;) {
+        if (ns == MOST) return false;
+        const double lo = c[order_[(size_t)k]].a0;
+        double hi = lo;
+        int e = k + 1;
+        for (; e < to && !(c[order_[(size_t)e]].a0 < hi); e++) hi = c[order_[(size_t)e]].a0;
+        st[ns++] = {lo, hi, k, e - k};
+        k = e;
+    }
+    if (ns < 2) return true;
+    for (int i = 1; i < ns; i++)
+        for (int j = i; j > 0 && st[j].lo < st[j - 1].lo; j--) std::swap(st[j], st[j - 1]);
+    for (int i = 1; i < ns; i++)
+        if (!(st[i - 1].hi < st[i].lo)) return false;
+    std::vector<int>& tmp = row_tmp_;
+    tmp.assign(order_.begin() + from, order_.begin() + to);
+    size_t at = (size_t)from;
+    for (int i = 0; i < ns; i++)
+        for (int k = 0; k < st[i].n; k++) order_[at++] = tmp[(size_t)(st[i].at - from + k)];
+    return true;
+}
+
 // Splits the row order_[from, to) into words, after putting it in order
 // along the baseline.
 void page_builder::make_words(int from, int to, bool sorted, bool maybe_rtl) {
     const cell* c = cells_.data();
     auto along = [c](int a, int b) { return c[a].a0 < c[b].a0; };
-    if (!sorted && !std::is_sorted(order_.begin() + from, order_.begin() + to, along))
-        std::stable_sort(order_.begin() + from, order_.begin() + to, along);
+    if (!sorted && !order_by_stretches(from, to)) std::stable_sort(order_.begin() + from, order_.begin() + to, along);
     const int row = (int)row_words_.size();
     row_words_.push_back((int)wcells_.size());
     bool in_word = false;
@@ -460,6 +517,9 @@ void page_builder::make_words(int from, int to, bool sorted, bool maybe_rtl) {
         const cell& g = c[order_[(size_t)k]];
         row_rtl = g.cp_n == 1 ? has_rtl(&g.cp_at, 1) : g.cp_n > 1 && has_rtl((const uint32_t*)cps_.data() + g.cp_at, (int)g.cp_n);
     }
+    // Its words have right-to-left letters only when its glyphs have:
+    // accents compose with right-to-left letters only into such letters.
+    row_rtl_.push_back(row_rtl);
     uint32_t pending = 0;
     // The last few glyphs kept, for the second copy of a glyph drawn twice
     // (fake bold, shadows).
@@ -887,6 +947,13 @@ void page_builder::emit_words() {
     pool_.clear();
     std::vector<uint32_t> tmp;
     std::vector<uint8_t> lv;
+    // The texts are written in place, in room for four bytes per code
+    // point and the NUL of every word, cut to what they took at the end.
+    size_t most = 0;
+    for (const word_geo& g : wcells_) most += 4 * (size_t)g.cp_n + 1;
+    pool_.resize(std::min(most, (size_t)TEXT_LIMIT));
+    char* const base = &pool_[0];
+    size_t at = 0;
     // Words without text (glyphs no map covers) are left out, and lines
     // and blocks left without words with them.
     int bn = 0;
@@ -900,7 +967,10 @@ void page_builder::emit_words() {
                 const word_geo& g = wcells_[(size_t)wi];
                 if (g.cp_n == 0) continue;
                 // The words' texts keep to the limit of a page's text.
-                if (pool_.size() + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) return;
+                if (at + 4 * (size_t)g.cp_n + 1 > TEXT_LIMIT) {
+                    pool_.resize(at);
+                    return;
+                }
                 page_word& w = words_.emplace_back();  // filled in place (see glyphs())
                 double xa, ya, xb, yb;
                 to_display(g.rot, g.a0, g.top, &xa, &ya);
@@ -913,31 +983,32 @@ void page_builder::emit_words() {
                 w.block = bn;
                 w.line = ln;
                 w.word = wn++;
-                w.text_at = (uint32_t)pool_.size();
+                w.text_at = (uint32_t)at;
                 const uint32_t* cp = &wcps_[g.cp_at];
-                if (has_rtl(cp, (int)g.cp_n)) {
+                char* p = base + at;
+                if (row_rtl_[(size_t)g.row] && has_rtl(cp, (int)g.cp_n)) {
                     tmp.assign(cp, cp + g.cp_n);
                     lv.resize(tmp.size());
                     bidi_logical(tmp.data(), (int)tmp.size(), lv.data());
-                    utf8_run(&pool_, tmp.data(), tmp.size());
-                } else {
-                    utf8_run(&pool_, cp, g.cp_n);
+                    cp = tmp.data();
                 }
-                w.text_len = (uint32_t)pool_.size() - w.text_at;
-                pool_.push_back('\0');
+                for (uint32_t k = 0; k < g.cp_n; k++) p = utf8_to(p, cp[k]);
+                w.text_len = (uint32_t)(p - (base + at));
+                *p++ = '\0';
+                at = (size_t)(p - base);
             }
             if (wn) ln++;
         }
         if (ln) bn++;
     }
+    pool_.resize(at);
 }
 
-// The code points of line l: its words joined by spaces (by place on the
-// character grid when cell > 0, the line starting at *col), in logical
-// order when it has right-to-left letters.
-void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
-                             double* end) const {
-    const size_t at = out->size();
+// The words of line l joined by spaces (by place on the character grid
+// when cell > 0, the line starting at *col): out.pad(n) for n spaces,
+// out.cps(c, n) for a word's code points.
+template <class Out>
+void page_builder::place_line(const line_rec& l, Out& out, double start, double cell, int* col, double* end) const {
     bool first = true;
     for (int wi = l.wfirst; wi < l.wend; wi++) {
         const word_geo& g = wcells_[(size_t)wi];
@@ -955,20 +1026,56 @@ void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, doub
             int target = want < 0 ? 0 : want > LAYOUT_COLS ? LAYOUT_COLS : (int)want;
             if (*col > 0 && target <= *col) target = *col + 1;
             if (*col < target) {
-                out->insert(out->end(), (size_t)(target - *col), ' ');
+                out.pad((size_t)(target - *col));
                 *col = target;
             }
             *end = g.a1;
         } else if (!first) {
-            out->push_back(' ');
+            out.pad(1);
         }
         first = false;
-        out->insert(out->end(), wcps_.begin() + g.cp_at, wcps_.begin() + g.cp_at + g.cp_n);
+        out.cps(wcps_.data() + g.cp_at, g.cp_n);
         if (cell > 0) {
             *col += (int)g.cp_n;
             *end = g.a1;
         }
     }
+}
+
+namespace {
+
+// place_line's output as code points.
+struct cp_out {
+    std::vector<uint32_t>* v;
+    void pad(size_t n) { v->insert(v->end(), n, ' '); }
+    void cps(const uint32_t* c, size_t n) { v->insert(v->end(), c, c + n); }
+};
+
+// place_line's output as UTF-8 written at p, which has room for it and
+// for eight bytes more.
+struct utf8_out {
+    char* p;
+    void pad(size_t n) {
+        // A word's few spaces in one store.
+        if (n <= 8) memcpy(p, "        ", 8);
+        else memset(p, ' ', n);
+        p += n;
+    }
+    void cps(const uint32_t* c, size_t n) {
+        for (size_t k = 0; k < n; k++) p = utf8_to(p, c[k]);
+    }
+};
+
+}  // namespace
+
+// The code points of line l: its words joined by spaces (by place on the
+// character grid when cell > 0, the line starting at *col), in logical
+// order when it has right-to-left letters.
+void page_builder::line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
+                             double* end) const {
+    const size_t at = out->size();
+    cp_out o{out};
+    place_line(l, o, start, cell, col, end);
     if (!cell && has_rtl(out->data() + at, (int)(out->size() - at))) {
         std::vector<uint8_t> lv(out->size() - at);
         bidi_logical(out->data() + at, (int)(out->size() - at), lv.data());
@@ -1069,13 +1176,19 @@ void page_builder::layout_text(buf* out) const {
                 li = e;
                 continue;
             }
-            text.clear();
             int col = 0;
             double end = 0;
             double base = l.base, size = l.size;
+            // The row's most bytes: a line's first word is padded to at
+            // most LAYOUT_COLS, any other word by as many spaces as the
+            // columns it moves past LAYOUT_COLS, or one; four bytes per
+            // code point; the NUL, and eight bytes that a pad may write
+            // past its spaces.
+            uint64_t most = 9;
             for (size_t j = li; j < e; j++) {
-                line_text(lines_[j], &text, start, cell, &col, &end);
                 if (lines_[j].size > size) size = lines_[j].size;
+                most += LAYOUT_COLS;
+                for (int wi = lines_[j].wfirst; wi < lines_[j].wend; wi++) most += 1 + 4 * (uint64_t)wcells_[(size_t)wi].cp_n;
             }
             // Blank lines where rows are further apart than a line: one
             // per size of the row above beyond the first, at most
@@ -1085,12 +1198,24 @@ void page_builder::layout_text(buf* out) const {
                 for (int i = 0; i < blanks && i < LAYOUT_BLANKS; i++) text_put(out, "\n", 1);
             }
             last_size = size;
-            if (has_rtl(text.data(), (int)text.size())) {
-                lv.resize(text.size());
-                bidi_logical(text.data(), (int)text.size(), lv.data());
-                while (!text.empty() && text.back() == ' ') text.pop_back();
+            if (!row_rtl_[(size_t)l.row] && !out->failed && out->len + most <= TEXT_LIMIT &&
+                buf_reserve(out, out->len + most + 1)) {
+                // Without right-to-left letters the row is written as it
+                // is placed.
+                utf8_out o{(char*)out->data + out->len};
+                for (size_t j = li; j < e; j++) place_line(lines_[j], o, start, cell, &col, &end);
+                out->len = (uint64_t)((uint8_t*)o.p - out->data);
+                out->data[out->len] = 0;
+            } else {
+                text.clear();
+                for (size_t j = li; j < e; j++) line_text(lines_[j], &text, start, cell, &col, &end);
+                if (has_rtl(text.data(), (int)text.size())) {
+                    lv.resize(text.size());
+                    bidi_logical(text.data(), (int)text.size(), lv.data());
+                    while (!text.empty() && text.back() == ' ') text.pop_back();
+                }
+                put_cps(out, text);
             }
-            put_cps(out, text);
             text_put(out, "\n", 1);
             last_base = base;
             any = true;

@@ -6,6 +6,7 @@
 // are in words.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace pdftext {
 // its glyphs' largest font size there, its place (block, line in block,
 // word in line, from 0) and its UTF-8 text in the model's pool.
 struct page_word {
+    page_word() {}  // left unset: emit_words fills every field
     double x0, y0, x1, y1;
     double size;
     int block, line, word;
@@ -43,8 +45,8 @@ public:
     // while the cell fits the table's room (nothing to allocate, so
     // nothing to fail); else through glyphs().
     inline void glyph(const glyph_rec& r);
-    // glyph() for the glyphs of one string after its first, of run `run`
-    // on the unrotated row y: next(&x, &adv, &cps, &n) gives each one's
+    // glyph() for the glyphs of one string, of run `run` on the
+    // unrotated row y: next(&x, &adv, &cps, &n) gives each one's
     // origin along the row, advance and text in turn.  The run's values
     // and the row's stay in locals; the cells are the ones glyph() makes.
     template <class Next>
@@ -73,6 +75,8 @@ public:
     // the baseline, and across it downward), in points of the page as
     // displayed.
     struct cell {
+        // Left unset: add_cell fills every field.
+        cell() {}
         double a0, a1;     // its extent along the baseline
         double base;       // the baseline's place across
         double top, bot;   // its extent across: ascent above, descent below
@@ -90,6 +94,7 @@ public:
     // gives as drawn, one of a glyph name as its letters, as in
     // pdftotext -bbox; the texts' readers fold them).
     struct word_geo {
+        word_geo() {}  // left unset: make_words fills every field
         double a0, a1, top, bot, base, size;
         uint32_t cp_at, cp_n;
         uint8_t rot;
@@ -116,6 +121,7 @@ private:
     void take_run(const glyph_run& run);
     status build();
     int row_cut(int s, int e);
+    bool order_by_stretches(int from, int to);
     // sorted: the row is known to be in order along; maybe_rtl: it may
     // have right-to-left letters.
     void make_words(int from, int to, bool sorted, bool maybe_rtl);
@@ -127,6 +133,8 @@ private:
     void make_blocks();
     void order_blocks();
     void emit_words();
+    template <class Out>
+    void place_line(const line_rec& l, Out& out, double start, double cell, int* col, double* end) const;
     void line_text(const line_rec& l, std::vector<uint32_t>* out, double start, double cell, int* col,
                    double* end) const;
 
@@ -183,25 +191,44 @@ private:
     // A run of cells [i, e) drawn one after the other on one baseline k of
     // rotation rot.  Runs are noted as the cells come (e is set when the
     // page is done); the table keeps room for as many runs as there are
-    // cells, so that noting one never allocates.
+    // cells, so that noting one never allocates.  What the row scan needs
+    // of a run is gathered as its cells come: the largest size of its
+    // glyphs that are not spaces (0 without one), its first and last
+    // place along, whether it is in order along and the OR of its
+    // one-code-point glyphs' code points (all ones for a glyph of more).
     struct keyed {
         double k;
         int i, e;
-        uint8_t rot;
+        double size, a_first, a_last;
+        uint32_t cp_or;
+        uint8_t rot, skew;
+        bool sorted;
     };
     std::vector<keyed> keys_;
     // Notes cell c (just added, the last of cells_) in keys_.
     void note_run(const cell& c) {
-        const size_t n = cells_.size();
-        if (n > 1) {
-            const cell& p = cells_[n - 2];
-            if (p.rot == c.rot && p.base == c.base) return;
+        const uint32_t cp_or = c.cp_n == 1 ? c.cp_at : c.cp_n ? 0xFFFFFFFFu : 0;
+        if (&c != cells_.data()) {
+            const cell& p = (&c)[-1];
+            if (p.rot == c.rot && p.skew == c.skew && p.base == c.base) {
+                keyed& k = keys_.back();
+                if (!c.space && c.size > k.size) k.size = c.size;
+                k.sorted = k.sorted && !(c.a0 < k.a_last);
+                k.a_last = c.a0;
+                k.cp_or |= cp_or;
+                return;
+            }
         }
         keyed& k = keys_.emplace_back();
         k.k = c.base;
-        k.i = (int)(n - 1);
+        k.i = (int)(&c - cells_.data());
         k.e = 0;
+        k.size = c.space ? 0 : c.size;
+        k.a_first = k.a_last = c.a0;
+        k.cp_or = cp_or;
         k.rot = c.rot;
+        k.skew = c.skew;
+        k.sorted = true;
     }
     std::vector<double> gaps_;
     // Scratch of row_cut(): stretches of glyphs along a line, and a line's
@@ -222,6 +249,7 @@ private:
     std::vector<page_word> words_;
     std::string pool_;
     std::vector<int> row_words_;   // each row's first word in wcells_, and the end
+    std::vector<uint8_t> row_rtl_;  // each row: whether it may have right-to-left letters
     int main_rot_ = 0;
     bool rtl_page_ = false;
 };
@@ -247,29 +275,37 @@ inline void page_builder::glyph(const glyph_rec& r) {
 
 template <class Next>
 inline void page_builder::glyphs_along(const glyph_run& run, double y, int count, Next next) {
-    if (!std::isfinite(y) || &run != run_ || run.serial != run_serial_) {
-        // Placed one by one (the run is taken at its first placed glyph).
-        for (int i = 0; i < count; i++) {
-            glyph_rec r;
-            r.kind = GLYPH;
-            r.run = &run;
-            r.y = y;
-            r.word_extra = 0;
-            next(&r.x, &r.adv, &r.cps, &r.n);
-            glyph(r);
-        }
-        return;
+    // Placed one by one while the run is not the model's (it is taken at
+    // its first placed glyph).
+    int i = 0;
+    for (; i < count && (!std::isfinite(y) || &run != run_ || run.serial != run_serial_); i++) {
+        glyph_rec r;
+        r.kind = GLYPH;
+        r.run = &run;
+        r.y = y;
+        r.word_extra = 0;
+        next(&r.x, &r.adv, &r.cps, &r.n);
+        glyph(r);
     }
+    if (i == count) return;
     const matrix m = frame_.to;
     const run_look look = look_;
     const double cy = m.c * y, dy = m.d * y;
-    for (int i = 0; i < count; i++) {
+    // Glyphs of one code point that go in as they are without a check of
+    // their own: the cells that fit in the table's room, short of the limit.
+    auto room_now = [&]() -> size_t {
+        if (outcome_ != status::ok || keys_.capacity() < cells_.capacity()) return 0;
+        const size_t used = cells_.size() + cps_.size();
+        if (used >= MODEL_GLYPH_LIMIT) return 0;
+        return std::min(cells_.capacity() - cells_.size(), (size_t)MODEL_GLYPH_LIMIT - used);
+    };
+    size_t room = room_now();
+    for (; i < count; i++) {
         double x, adv;
         const int32_t* cps;
         int n;
         next(&x, &adv, &cps, &n);
-        if (n != 1 || cells_.size() == cells_.capacity() || cells_.size() + cps_.size() >= MODEL_GLYPH_LIMIT ||
-            keys_.capacity() < cells_.capacity() || outcome_ != status::ok || !cps) {
+        if (n != 1 || room == 0 || !cps) {
             glyph_rec r;
             r.kind = GLYPH;
             r.run = &run;
@@ -280,8 +316,10 @@ inline void page_builder::glyphs_along(const glyph_run& run, double y, int count
             r.cps = cps;
             r.n = n;
             glyph(r);
+            room = room_now();
             continue;
         }
+        room--;
         taken_ += 1;
         if (!std::isfinite(x) || !std::isfinite(adv)) continue;
         double a0, base;
