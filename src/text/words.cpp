@@ -61,6 +61,11 @@ constexpr double LINE_STEP = 0.25;
 // overlap along the baseline.
 constexpr double BLOCK_VGAP = 0.9;
 constexpr double BLOCK_SIZE = 1.25;
+// Nor does a line whose baseline lies more than this many sizes below
+// the block's last: lines set further apart are table rows or cells
+// standing apart, each read as a block of its own (pdftotext keeps lines
+// 1.5 sizes apart in one block and parts them at 1.6).
+constexpr double BLOCK_STEP = 1.55;
 // Blocks kept open for lines below them (columns side by side); more are
 // closed oldest first, so that no page costs lines times blocks.
 constexpr size_t OPEN_BLOCKS = 64;
@@ -667,7 +672,7 @@ void page_builder::make_blocks() {
             const double gap = l.top - p.bot;
             const double small = l.size < p.size ? l.size : p.size;
             if (p.row == l.row || gap > BLOCK_VGAP * big || big > BLOCK_SIZE * small) continue;
-            if (l.base - p.base < 0.5 * small) continue;
+            if (l.base - p.base < 0.5 * small || l.base - p.base > BLOCK_STEP * big) continue;
             const double over = std::min(l.a1, p.a1) - std::max(l.a0, p.a0);
             if (over <= 0) continue;
             if (best < 0 || gap < best_gap) {
@@ -800,8 +805,13 @@ struct cutter {
             // over the columns), then the gutters between columns, then
             // the widest gap across (whose parts may have gutters: the
             // columns above a table as wide as the page).
-            bool cut = split(idx, lo, hi, 0, &parts, wide) || split(idx, lo, hi, 1, &parts) ||
-                       split(idx, lo, hi, 0, &parts, 0, true);
+            // Blocks of one line each (the cells of a table whose rows
+            // stand apart, lines set wide apart) are read row by row:
+            // any gap across goes first.
+            bool single = true;
+            for (int k = lo; k < hi && single; k++) single = b[(size_t)idx[(size_t)k]].lines.size() <= 1;
+            bool cut = split(idx, lo, hi, 0, &parts, wide) || (single && split(idx, lo, hi, 0, &parts)) ||
+                       split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts, 0, true);
             if (!cut) continue;  // sorted top to bottom by the last split
             for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
         }
