@@ -78,6 +78,8 @@ constexpr double BAND_GAP = 2.0;
 // A band at the top or the bottom of the page at most this many sizes
 // tall, apart from the rest, is a running header or footer.
 constexpr double THIN_BAND = 3.0;
+// Share of one-line blocks that makes a part of the page read by rows.
+constexpr double ROW_SHARE = 0.75;
 // Pages with more blocks than this are read top to bottom without cuts.
 constexpr size_t CUT_BLOCKS = 2000;
 // Columns of the physical layout: at most this many, and a character
@@ -807,9 +809,11 @@ struct cutter {
             // columns above a table as wide as the page).
             // Blocks of one line each (the cells of a table whose rows
             // stand apart, lines set wide apart) are read row by row:
-            // any gap across goes first.
-            bool single = true;
-            for (int k = lo; k < hi && single; k++) single = b[(size_t)idx[(size_t)k]].lines.size() <= 1;
+            // when at least ROW_SHARE of them are such, any gap across
+            // goes first.
+            int ones = 0;
+            for (int k = lo; k < hi; k++) ones += b[(size_t)idx[(size_t)k]].lines.size() <= 1;
+            const bool single = ones >= ROW_SHARE * (hi - lo);
             bool cut = split(idx, lo, hi, 0, &parts, wide) || (single && split(idx, lo, hi, 0, &parts)) ||
                        split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts, 0, true);
             if (!cut) continue;  // sorted top to bottom by the last split
