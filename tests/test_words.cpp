@@ -198,6 +198,15 @@ TEST(PageModel, ReadingAndLayout) {
     }
     std::vector<run> two = left;
     two.insert(two.end(), right.begin(), right.end());
+    // A table of three rows and three columns, rows `step` points apart;
+    // with `tall`, the middle cell a line 12 points under its row too.
+    static const char* const cells[] = {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"};
+    auto table = [](double step, bool tall) {
+        std::vector<run> t;
+        for (int i = 0; i < 9; i++) t.push_back({cells[i], 50.0 + 100 * (i % 3), 700 - step * (i / 3)});
+        if (tall) t.push_back({"b2x", 150, 700 - step - 12});
+        return t;
+    };
     struct row {
         std::vector<run> runs;
         text_mode mode;
@@ -230,6 +239,17 @@ TEST(PageModel, ReadingAndLayout) {
          "\xD7\x90\xD7\x91\n\n\xD7\x92\xD7\x93\n", "right-to-left columns from the right"},
         {{{"x", 50, 700}, {"2", 55, 704, 7}, {"y", 61, 700}}, text_mode::reading, "x2 y\n",
          "a superscript joins its word in the text"},
+        {table(16, false), text_mode::reading, "a1\n\nb1\n\nc1\n\na2\n\nb2\n\nc2\n\na3\n\nb3\n\nc3\n",
+         "rows 1.6 sizes apart: each cell a block, read row by row (pdftotext too)"},
+        {table(14, false), text_mode::reading, "a1\na2\na3\n\nb1\nb2\nb3\n\nc1\nc2\nc3\n",
+         "rows 1.4 sizes apart: each column a block, read column by column (pdftotext too)"},
+        {table(30, true), text_mode::reading,
+         "a1\n\nb1\n\nc1\n\na2\n\nb2\nb2x\n\nc2\n\na3\n\nb3\n\nc3\n",
+         "a cell of two lines among one-line cells: still row by row"},
+        {with(table(20, false), {{"one line of a long paragraph", 50, 740}, {"and its second line", 50, 728}}),
+         text_mode::reading,
+         "one line of a long paragraph\nand its second line\n\na1\n\nb1\n\nc1\n\na2\n\nb2\n\nc2\n\na3\n\nb3\n\nc3\n",
+         "a paragraph over a table: cut off by the gap under it, the table by rows"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",
          "a right-to-left line in logical order"},
     };

@@ -765,6 +765,21 @@ struct cutter {
         return true;
     }
 
+    // Blocks of one line each side by side (the cells of a table whose
+    // rows stand apart, lines set wide apart in columns) are read row by
+    // row: when at least ROW_SHARE of idx[lo, hi) are such, any gap
+    // across goes first if at least half the rows it makes hold more
+    // than one block.  A column of such lines beside a paragraph stays a
+    // column.
+    bool table_rows(std::vector<int>& idx, int lo, int hi, std::vector<int>* parts) const {
+        int ones = 0;
+        for (int k = lo; k < hi; k++) ones += b[(size_t)idx[(size_t)k]].lines.size() <= 1;
+        if (ones < ROW_SHARE * (hi - lo) || !split(idx, lo, hi, 0, parts)) return false;
+        size_t wide_rows = 0;
+        for (size_t p = 1; p < parts->size(); p++) wide_rows += (*parts)[p] - (*parts)[p - 1] > 1;
+        return 2 * wide_rows >= parts->size() - 1;
+    }
+
     void order(std::vector<int>& idx) const {
         const int n = (int)idx.size();
         if (n < 2) return;
@@ -804,17 +819,11 @@ struct cutter {
             stack.pop_back();
             if (hi - lo < 2) continue;
             // Wide gaps across the page first (a header, a footer, a title
-            // over the columns), then the gutters between columns, then
+            // over the columns), then the rows of a table whose cells
+            // stand apart, then the gutters between columns, then
             // the widest gap across (whose parts may have gutters: the
             // columns above a table as wide as the page).
-            // Blocks of one line each (the cells of a table whose rows
-            // stand apart, lines set wide apart) are read row by row:
-            // when at least ROW_SHARE of them are such, any gap across
-            // goes first.
-            int ones = 0;
-            for (int k = lo; k < hi; k++) ones += b[(size_t)idx[(size_t)k]].lines.size() <= 1;
-            const bool single = ones >= ROW_SHARE * (hi - lo);
-            bool cut = split(idx, lo, hi, 0, &parts, wide) || (single && split(idx, lo, hi, 0, &parts)) ||
+            bool cut = split(idx, lo, hi, 0, &parts, wide) || table_rows(idx, lo, hi, &parts) ||
                        split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts, 0, true);
             if (!cut) continue;  // sorted top to bottom by the last split
             for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
