@@ -768,16 +768,17 @@ struct cutter {
     // Blocks of one line each side by side (the cells of a table whose
     // rows stand apart, lines set wide apart in columns) are read row by
     // row: when at least ROW_SHARE of idx[lo, hi) are such, any gap
-    // across goes first if at least half the rows it makes hold more
-    // than one block.  A column of such lines beside a paragraph stays a
-    // column.
+    // across goes first if at least a third of the rows it makes hold
+    // more than one block (a form's labels and values; its title and
+    // notes are rows of one).  A column of such lines beside a paragraph
+    // stays a column.
     bool table_rows(std::vector<int>& idx, int lo, int hi, std::vector<int>* parts) const {
         int ones = 0;
         for (int k = lo; k < hi; k++) ones += b[(size_t)idx[(size_t)k]].lines.size() <= 1;
         if (ones < ROW_SHARE * (hi - lo) || !split(idx, lo, hi, 0, parts)) return false;
         size_t wide_rows = 0;
         for (size_t p = 1; p < parts->size(); p++) wide_rows += (*parts)[p] - (*parts)[p - 1] > 1;
-        return 2 * wide_rows >= parts->size() - 1;
+        return 3 * wide_rows >= parts->size() - 1;
     }
 
     void order(std::vector<int>& idx) const {
