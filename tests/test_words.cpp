@@ -250,6 +250,12 @@ TEST(PageModel, ReadingAndLayout) {
          text_mode::reading,
          "one line of a long paragraph\nand its second line\n\na1\n\nb1\n\nc1\n\na2\n\nb2\n\nc2\n\na3\n\nb3\n\nc3\n",
          "a paragraph over a table: cut off by the gap under it, the table by rows"},
+        {{{"Booking", 50, 740}, {"Passenger:", 50, 716}, {"Grace", 150, 716}, {"Cabin:", 50, 692}, {"Dogs:", 50, 668},
+          {"Bikes:", 50, 644}, {"Notes:", 50, 620}, {"none", 150, 620}, {"Thanks", 50, 596}},
+         text_mode::reading,
+         "Booking\n\nPassenger:\n\nGrace\n\nCabin:\n\nDogs:\n\nBikes:\n\nNotes:\n\nnone\n\nThanks\n",
+         "a form: two rows of five with a value beside their label are enough to read it by rows, each value after its "
+         "label (pdftotext reads the last value after the labels under it)"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",
          "a right-to-left line in logical order"},
     };
