@@ -205,6 +205,15 @@ TEST(PageModel, ReadingAndLayout) {
     for (int r = 0; r < 3; r++)
         for (int w = 0; w < 7; w++) ocr.push_back({ocr_words[w], 50.0 + 7 * r + 24 * w, 700.0 - 12 * r});
     const std::string ocr_line = "aa bb cc dd ee ff gg\n";
+    // A table of three rows and three columns, rows `step` points apart;
+    // with `tall`, the middle cell a line 12 points under its row too.
+    static const char* const cells[] = {"a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"};
+    auto table = [](double step, bool tall) {
+        std::vector<run> t;
+        for (int i = 0; i < 9; i++) t.push_back({cells[i], 50.0 + 100 * (i % 3), 700 - step * (i / 3)});
+        if (tall) t.push_back({"b2x", 150, 700 - step - 12});
+        return t;
+    };
     struct row {
         std::vector<run> runs;
         text_mode mode;
@@ -246,6 +255,19 @@ TEST(PageModel, ReadingAndLayout) {
          "a stamp over a line's end, closer than its own size: two rows, though not a glyph over"},
         {{{"aa", 50, 700}, {"bb", 74, 700}}, text_mode::reading, "aa\n\nbb\n",
          "one wide gap in a row is not a word space"},
+        {table(16, false), text_mode::reading, "a1\n\nb1\n\nc1\n\na2\n\nb2\n\nc2\n\na3\n\nb3\n\nc3\n",
+         "rows 1.6 sizes apart: each cell a block, read row by row (pdftotext too)"},
+        {table(14, false), text_mode::reading, "a1\na2\na3\n\nb1\nb2\nb3\n\nc1\nc2\nc3\n",
+         "rows 1.4 sizes apart: each column a block, read column by column (pdftotext too)"},
+        {table(30, true), text_mode::reading,
+         "a1\n\nb1\n\nc1\n\na2\n\nb2\nb2x\n\nc2\n\na3\n\nb3\n\nc3\n",
+         "a cell of two lines among one-line cells: still row by row (pdftotext too)"},
+        {{{"Booking", 50, 740}, {"Passenger:", 50, 716}, {"Grace", 150, 716}, {"Cabin:", 50, 692}, {"Dogs:", 50, 668},
+          {"Bikes:", 50, 644}, {"Notes:", 50, 620}, {"none", 150, 620}, {"Thanks", 50, 596}},
+         text_mode::reading,
+         "Booking\n\nPassenger:\n\nGrace\n\nCabin:\n\nDogs:\n\nBikes:\n\nNotes:\n\nnone\n\nThanks\n",
+         "a form: two rows of five with a value beside their label are enough to read it by rows, each value after its "
+         "label (pdftotext reads the last value after the labels under it)"},
         {{{"\xD7\x93\xD7\x92 \xD7\x91\xD7\x90", 50, 700}}, text_mode::reading, "\xD7\x90\xD7\x91 \xD7\x92\xD7\x93\n",
          "a right-to-left line in logical order"},
     };

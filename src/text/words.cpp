@@ -70,6 +70,11 @@ constexpr double SCRIPT_RUN = 4;
 // overlap along the baseline.
 constexpr double BLOCK_VGAP = 0.9;
 constexpr double BLOCK_SIZE = 1.25;
+// Nor does a line whose baseline lies more than this many sizes below
+// the block's last: lines set further apart are table rows or cells
+// standing apart, each read as a block of its own (pdftotext keeps lines
+// 1.5 sizes apart in one block and parts them at 1.6).
+constexpr double BLOCK_STEP = 1.55;
 // Blocks kept open for lines below them (columns side by side); more are
 // closed oldest first, so that no page costs lines times blocks.
 constexpr size_t OPEN_BLOCKS = 64;
@@ -82,6 +87,8 @@ constexpr double BAND_GAP = 2.0;
 // A band at the top or the bottom of the page at most this many sizes
 // tall, apart from the rest, is a running header or footer.
 constexpr double THIN_BAND = 3.0;
+// Share of one-line blocks that makes a part of the page read by rows.
+constexpr double ROW_SHARE = 0.75;
 // Pages with more blocks than this are read top to bottom without cuts.
 constexpr size_t CUT_BLOCKS = 2000;
 // Columns of the physical layout: at most this many, and a character
@@ -762,7 +769,7 @@ void page_builder::make_blocks() {
             const double gap = l.top - p.bot;
             const double small = l.size < p.size ? l.size : p.size;
             if (p.row == l.row || gap > BLOCK_VGAP * big || big > BLOCK_SIZE * small) continue;
-            if (l.base - p.base < 0.5 * small) continue;
+            if (l.base - p.base < 0.5 * small || l.base - p.base > BLOCK_STEP * big) continue;
             const double over = std::min(l.a1, p.a1) - std::max(l.a0, p.a0);
             if (over <= 0) continue;
             if (best < 0 || gap < best_gap) {
@@ -853,6 +860,22 @@ struct cutter {
         return true;
     }
 
+    // Blocks of one line each side by side (the cells of a table whose
+    // rows stand apart, lines set wide apart in columns) are read row by
+    // row: when at least ROW_SHARE of idx[lo, hi) are such, any gap
+    // across goes first if at least a third of the rows it makes hold
+    // more than one block (a form's labels and values; its title and
+    // notes are rows of one).  A column of such lines beside a paragraph
+    // stays a column.
+    bool table_rows(std::vector<int>& idx, int lo, int hi, std::vector<int>* parts) const {
+        int ones = 0;
+        for (int k = lo; k < hi; k++) ones += b[(size_t)idx[(size_t)k]].lines.size() <= 1;
+        if (ones < ROW_SHARE * (hi - lo) || !split(idx, lo, hi, 0, parts)) return false;
+        size_t wide_rows = 0;
+        for (size_t p = 1; p < parts->size(); p++) wide_rows += (*parts)[p] - (*parts)[p - 1] > 1;
+        return 3 * wide_rows >= parts->size() - 1;
+    }
+
     void order(std::vector<int>& idx) const {
         const int n = (int)idx.size();
         if (n < 2) return;
@@ -892,11 +915,12 @@ struct cutter {
             stack.pop_back();
             if (hi - lo < 2) continue;
             // Wide gaps across the page first (a header, a footer, a title
-            // over the columns), then the gutters between columns, then
+            // over the columns), then the rows of a table whose cells
+            // stand apart, then the gutters between columns, then
             // the widest gap across (whose parts may have gutters: the
             // columns above a table as wide as the page).
-            bool cut = split(idx, lo, hi, 0, &parts, wide) || split(idx, lo, hi, 1, &parts) ||
-                       split(idx, lo, hi, 0, &parts, 0, true);
+            bool cut = split(idx, lo, hi, 0, &parts, wide) || table_rows(idx, lo, hi, &parts) ||
+                       split(idx, lo, hi, 1, &parts) || split(idx, lo, hi, 0, &parts, 0, true);
             if (!cut) continue;  // sorted top to bottom by the last split
             for (size_t p = parts.size() - 1; p > 0; p--) stack.emplace_back(parts[p - 1], parts[p]);
         }
