@@ -2,7 +2,8 @@
 """Pages of one document on several threads: the big document of the
 benchmark corpus (bench/corpus, role "big": a book of 1,179 pages) through
 `pdftext -j N FILE OUT` for N = 1, 2 and 4, repetitions interleaved, each
-under GNU time -v.  Prints per N the median wall time, its speed-up over
+timed without a wrapper (peak memory from one more run of each N under
+GNU time -v), OUT in /dev/shm.  Prints per N the median wall time, its speed-up over
 one thread, the peak memory and its ratio to one thread's, and checks that
 every run wrote the same bytes as one thread.
 
@@ -40,22 +41,32 @@ def big_file():
 
 
 def run(exe, mode, jobs, pdf, out):
-    """One run under GNU time -v: (seconds, peak RSS KiB, digest of OUT)."""
+    """One timed run: (seconds, digest of OUT).  No timing wrapper's own
+    start-up (GNU time's: a few ms) counts in the program's time."""
     flag = [] if mode == 'clean' else ['-' + mode]
-    argv = ['/usr/bin/time', '-v', exe, '-q', '-j', str(jobs)] + flag + [pdf, out]
+    argv = [exe, '-q', '-j', str(jobs)] + flag + [pdf, out]
     t0 = time.perf_counter()
     p = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     dt = time.perf_counter() - t0
     if p.returncode != 0:
         sys.exit('threads: %s failed (%d): %s' % (' '.join(argv), p.returncode, p.stderr[-500:]))
-    rss = 0
+    with open(out, 'rb') as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    return dt, digest
+
+
+def peak(exe, mode, jobs, pdf, out):
+    """Peak RSS in KiB of one run under GNU time -v."""
+    flag = [] if mode == 'clean' else ['-' + mode]
+    argv = ['/usr/bin/time', '-v', exe, '-q', '-j', str(jobs)] + flag + [pdf, out]
+    p = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        sys.exit('threads: %s failed (%d): %s' % (' '.join(argv), p.returncode, p.stderr[-500:]))
     for line in p.stderr.splitlines():
         line = line.strip()
         if line.startswith('Maximum resident set size (kbytes):'):
-            rss = int(line.split(':')[1])
-    with open(out, 'rb') as f:
-        digest = hashlib.sha256(f.read()).hexdigest()
-    return dt, rss, digest
+            return int(line.split(':')[1])
+    return 0
 
 
 def main():
@@ -73,15 +84,19 @@ def main():
     times = {n: [] for n in counts}
     peaks = {n: 0 for n in counts}
     digests = set()
-    with tempfile.TemporaryDirectory() as tmp:
+    # The text goes to memory (/dev/shm where there is one): a disk's
+    # write-back makes the wall times of one run swing by 20%.
+    shm = '/dev/shm' if os.path.isdir('/dev/shm') and os.access('/dev/shm', os.W_OK) else None
+    with tempfile.TemporaryDirectory(dir=shm) as tmp:
         out = os.path.join(tmp, 'out.txt')
         run(exe, a.mode, 1, pdf, out)  # warms the page cache
         for _ in range(a.reps):
             for n in counts:
-                dt, rss, digest = run(exe, a.mode, n, pdf, out)
+                dt, digest = run(exe, a.mode, n, pdf, out)
                 times[n].append(dt)
-                peaks[n] = max(peaks[n], rss)
                 digests.add(digest)
+        for n in counts:
+            peaks[n] = peak(exe, a.mode, n, pdf, out)
     print('%s, mode %s, %d repetitions (median wall time, peak RSS)' % (os.path.basename(pdf), a.mode, a.reps))
     one = statistics.median(times[1])
     for n in counts:
