@@ -290,6 +290,57 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
     g.n = 1;
 }
 
+// A simple font's tables for code_text's steps, copied into locals by the
+// string loops below (the text's or the model's stores could alias them).
+struct simple_tables {
+    const int32_t* tu;
+    int32_t tu_size;
+    const int32_t* pool;
+    int64_t pool_len;
+    const uint32_t* diffs;
+    bool winansi, viewer;
+    explicit simple_tables(const font& fo)
+        : tu(fo.tu_index.get()), tu_size(fo.tu_index_size), pool(fo.tu_pool.get()), pool_len(fo.tu_pool_len),
+          diffs(fo.differences.get()), winansi(fo.winansi), viewer(fo.viewer_drawn) {}
+};
+
+// code_text<Shown> of byte b of a simple font: its code points at *cps
+// (`one` holds a single one), their count returned; none (*cps null) for
+// a control character.
+template <bool Shown>
+PDFTEXT_HOT_INLINE int simple_text(const simple_tables& t, uint8_t b, int32_t* one, const int32_t** cps) {
+    *cps = one;
+    const int32_t v = t.tu && b < t.tu_size ? t.tu[b] : 0;
+    if (v > 0) {
+        *one = v;
+        return 1;
+    }
+    if (v < 0 && t.pool && (int64_t)((uint32_t)v & 0x7FFFFFFFu) < t.pool_len) {
+        const int64_t at = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
+        const int32_t n_at = t.pool[at];
+        *cps = t.pool + at + 1;
+        if (n_at <= 0) return 0;
+        int64_t last = at + (int64_t)n_at;
+        if (last >= t.pool_len) last = t.pool_len - 1;
+        return (int)(last - at);
+    }
+    if (t.diffs && t.diffs[b] != 0) {
+        *one = (int32_t)t.diffs[b];
+        return 1;
+    }
+    uint32_t cp = b;
+    if (t.winansi && b >= 0x7F && b <= 0x9F) {
+        cp = winansi_cp(b);
+        if (Shown && cp == b && t.viewer) cp = 0x2022;  // as code_text<true>
+    }
+    if (is_ctrl(cp)) {
+        *cps = nullptr;
+        return 0;
+    }
+    *one = (int32_t)cp;
+    return 1;
+}
+
 // The glyphs after the first of a simple-font string on an unrotated
 // baseline through an unrotated CTM, for the raw builder: the records'
 // steps (pen, origin, step_along, code_text) with every value in locals,
@@ -309,13 +360,7 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
     const double base = cur.space_base;
     const double gap_min = 0.05 * base > 0.12 * base ? 0.05 * base : 0.12 * base;
     double e = p.e, prev_end = cur.prev_end_x, x = cur.prev_x;
-    // The font's tables in locals: the text's stores could alias them.
-    const int32_t* const tu = fo.tu_index.get();
-    const int32_t tu_size = fo.tu_index_size;
-    const int32_t* const pool = fo.tu_pool.get();
-    const int64_t pool_len = fo.tu_pool_len;
-    const uint32_t* const diffs = fo.differences.get();
-    const bool winansi = fo.winansi;
+    const simple_tables tables(fo);
     uint8_t* data = out->data;
     uint64_t len = out->len, room = 0;
     auto reload = [&] {
@@ -333,30 +378,8 @@ void raw_simple_along(pen& p, const font& fo, const uint8_t* s, int n, raw_curso
         const double adv = wf * sx * h;
         x = ident ? e : e * ca + ce;
         const double gap = x - prev_end;
-        // The code's text, as code_text gives it for a simple font.
-        const int32_t* cps = &one;
-        int k = 1;
-        const int32_t v = tu && b < tu_size ? tu[b] : 0;
-        if (v > 0) {
-            one = v;
-        } else if (v < 0 && pool && (int64_t)((uint32_t)v & 0x7FFFFFFFu) < pool_len) {
-            const int64_t at = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
-            const int32_t n_at = pool[at];
-            cps = pool + at + 1;
-            k = 0;
-            if (n_at > 0) {
-                int64_t last = at + (int64_t)n_at;
-                if (last >= pool_len) last = pool_len - 1;
-                k = (int)(last - at);
-            }
-        } else if (diffs && diffs[b] != 0) {
-            one = (int32_t)diffs[b];
-        } else {
-            uint32_t cp = b;
-            if (winansi && b >= 0x80 && b <= 0x9F) cp = winansi_cp(b);
-            if (is_ctrl(cp)) k = 0;
-            else one = (int32_t)cp;
-        }
+        const int32_t* cps;
+        const int k = simple_text<false>(tables, b, &one, &cps);
         const bool gapped = gap > gap_min;
         if ((uint64_t)k <= 64 && room >= 8 + 4 * (uint64_t)k) {
             // The fast way: everything fits.
@@ -429,13 +452,7 @@ void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_bui
     const bool unit = ta == sx, ident = p.ctm_ident;
     const double ca = p.ca, ce = p.ce;
     const double y = ident ? p.f : p.f * p.cd + p.cf;
-    // The font's tables in locals: the model's stores could alias them.
-    const int32_t* const tu = fo.tu_index.get();
-    const int32_t tu_size = fo.tu_index_size;
-    const int32_t* const pool = fo.tu_pool.get();
-    const int64_t pool_len = fo.tu_pool_len;
-    const uint32_t* const diffs = fo.differences.get();
-    const bool winansi = fo.winansi, viewer = fo.viewer_drawn;
+    const simple_tables tables(fo);
     double e = p.e;
     int32_t one;
     int i = 0;
@@ -448,37 +465,7 @@ void page_simple_along(pen& p, const font& fo, const uint8_t* s, int n, page_bui
         const double step = unit ? a : wf * ta * h;
         if (spaced) e = ((e + step) + (b == 32 ? ws_ta : 0.0)) + cs_ta;
         else e = e + step;
-        // The code's text, as code_text gives it for a simple font.
-        *cps = &one;
-        *k = 1;
-        const int32_t v = tu && b < tu_size ? tu[b] : 0;
-        if (v > 0) {
-            one = v;
-        } else if (v < 0 && pool && (int64_t)((uint32_t)v & 0x7FFFFFFFu) < pool_len) {
-            const int64_t at = (int64_t)((uint32_t)v & 0x7FFFFFFFu);
-            const int32_t n_at = pool[at];
-            *cps = pool + at + 1;
-            *k = 0;
-            if (n_at > 0) {
-                int64_t last = at + (int64_t)n_at;
-                if (last >= pool_len) last = pool_len - 1;
-                *k = (int)(last - at);
-            }
-        } else if (diffs && diffs[b] != 0) {
-            one = (int32_t)diffs[b];
-        } else {
-            uint32_t cp = b;
-            if (winansi && b >= 0x7F && b <= 0x9F) {
-                cp = winansi_cp(b);
-                if (cp == b && viewer) cp = 0x2022;  // as code_text<true>
-            }
-            if (is_ctrl(cp)) {
-                *cps = nullptr;
-                *k = 0;
-            } else {
-                one = (int32_t)cp;
-            }
-        }
+        *k = simple_text<true>(tables, b, &one, cps);
     });
     p.e = e;
 }
