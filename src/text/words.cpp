@@ -44,6 +44,9 @@ constexpr int GUTTER_ROWS = 3;
 // Words a row needs before its usual gap can tell an evenly wide spacing
 // (an OCR layer) from a gutter.
 constexpr int EVEN_ROW_WORDS = 6;
+// A label (a number such as "2.1.3" or "(4)", a bullet) that begins a row
+// keeps the text up to this many sizes after it on its line.
+constexpr double LABEL_GAP = 2.5;
 // A glyph whose baseline lies within this share of the larger size of
 // the row's last baseline, and within ROW_SPAN of its first, joins the
 // row: sub- and superscripts move by 0.15 to 0.45 em, the next line is at
@@ -722,6 +725,10 @@ void page_builder::make_lines() {
                     split = (o_all >= 2 && o_all >= s_all - 1) || (seen[0] >= 2 && open[0] == seen[0]) ||
                             (seen[1] >= 2 && open[1] == seen[1]);
                 }
+                // A number or bullet that begins the row stays with the
+                // text after it: section numbers of a table of contents
+                // and list labels line up from row to row like a gutter.
+                if (split && k == f + 1 && gap <= LABEL_GAP * big && is_label(wcells_[(size_t)f])) split = false;
                 if (split) line = nullptr;
             }
             if (!line) {
@@ -1130,6 +1137,19 @@ void put_cps(buf* out, const std::vector<uint32_t>& v) {
 }
 
 }  // namespace
+
+bool page_builder::is_label(const word_geo& w) const {
+    if (w.cp_n == 0 || w.cp_n > 8) return false;
+    const uint32_t* c = wcps_.data() + w.cp_at;
+    if (w.cp_n == 1 && (c[0] == 0x2022 || c[0] == 0x25E6 || c[0] == 0x25AA || c[0] == 0x2013 || c[0] == '*'))
+        return true;
+    bool digit = false;
+    for (uint32_t k = 0; k < w.cp_n; k++) {
+        if (c[k] >= '0' && c[k] <= '9') digit = true;
+        else if (c[k] != '.' && c[k] != '(' && c[k] != ')') return false;
+    }
+    return digit;
+}
 
 bool page_builder::joins_next(const std::vector<uint32_t>& line, const line_rec& next) const {
     const size_t n = line.size();

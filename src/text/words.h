@@ -128,6 +128,9 @@ private:
     void drop_empty(int row);
     void make_lines();
     bool covered(int row, double lo, double hi) const;
+    // A word that labels the line it begins: a number of digits and
+    // dots, or a bullet.
+    bool is_label(const word_geo& w) const;
     bool joins_next(const std::vector<uint32_t>& line, const line_rec& next) const;
     void add_mark(uint32_t mark);
     void make_blocks();
