@@ -938,17 +938,21 @@ struct cutter {
 
 void page_builder::order_blocks() {
     // Right-to-left page: more right-to-left letters than left-to-right.
+    // Without a row that has any (most pages) there is nothing to count.
     int nl = 0, nr = 0;
-    for (uint32_t c : wcps_) {
-        if (c < 0x41) continue;
-        if (c < 0x80) {
-            // ASCII: its letters are left to right, the rest neither.
-            nl += ((c | 0x20) - 'a') < 26;
-            continue;
+    const bool any_rtl = std::find(row_rtl_.begin(), row_rtl_.end(), (uint8_t)1) != row_rtl_.end();
+    if (any_rtl) {
+        for (uint32_t c : wcps_) {
+            if (c < 0x41) continue;
+            if (c < 0x80) {
+                // ASCII: its letters are left to right, the rest neither.
+                nl += ((c | 0x20) - 'a') < 26;
+                continue;
+            }
+            bidi_class k = bidi_of(c);
+            if (k == BIDI_R) nr++;
+            else if (k == BIDI_L) nl++;
         }
-        bidi_class k = bidi_of(c);
-        if (k == BIDI_R) nr++;
-        else if (k == BIDI_L) nl++;
     }
     rtl_page_ = nr > nl;
     block_order_.clear();
