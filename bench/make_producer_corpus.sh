@@ -1834,8 +1834,8 @@ fi
 # PDFs with an invisible text layer over the page image, as scanners do.
 if need tesseract tesseract-ocr && need pdftoppm poppler-utils; then
   mkdir -p "$work/ocr"
-  for spec in lo_docx_article:1:2 groff_pdf_ms_report:1:1 reportlab_twocol:1:1; do
-    src=${spec%%:*}; first=${spec#*:}; first=${first%%:*}; last=${spec##*:}
+  for item in lo_docx_article:1:2 groff_pdf_ms_report:1:1 reportlab_twocol:1:1; do
+    src=${item%%:*}; first=${item#*:}; first=${first%%:*}; last=${item##*:}
     [ -f "$out/$src.pdf" ] || { echo "skip: tesseract_$src ($src.pdf not made)" >&2; continue; }
     rm -f "$work/ocr/"*
     pdftoppm -r 200 -f "$first" -l "$last" -png "$out/$src.pdf" "$work/ocr/p" &&
