@@ -281,6 +281,8 @@ TEST(CleanText, ActualText) {
         {"/Span << /ActualText (-) >> BDC EMC (ab) Tj", "ab\n", "ab", "a span without glyphs gives nothing"},
         {"(a\\177 b\\201) Tj", "a\xE2\x80\xA2 b\xE2\x80\xA2\n", "a b\xC2\x81",
          "WinAnsiEncoding names a bullet at its unused codes (reportlab's bullets); raw keeps the codes' values"},
+        {"(it's `x') Tj", "it\xE2\x80\x99s \xE2\x80\x98x\xE2\x80\x99\n", "it's `x'",
+         "a standard font without /Encoding shows StandardEncoding's quotes, as pdftotext and mutool read them"},
     };
     for (const row& r : rows) {
         testpdf::builder b;

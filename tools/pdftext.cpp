@@ -515,7 +515,7 @@ int write_words(const options& o, pdftext_doc* doc, const char* path, long first
             // The page's words are written in place into one block.
             snprintf(num, sizeof num, "  <page width=\"%f\" height=\"%f\">\n", pw, ph);
             page.len = 0;
-            if (!page.room(sizeof num)) {
+            if (!page.room(sizeof num + 16)) {  // the head, and the end of a page without words
                 pdftext_free(words);
                 message(o, "out of memory");
                 return EXIT_OTHER;

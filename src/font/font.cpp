@@ -3,6 +3,7 @@
 // Dictionaries are searched in place by name; there is no object parser.
 #include "font/fontdict.h"
 #include "font/program.h"
+#include "font/testing.h"
 #include "data/cjk.h"
 
 #include <climits>
@@ -592,6 +593,8 @@ void font_read(const doc* d, const obj_entry& e, font* f, work_budget* w) {
             f->widths = sw;
             f->winansi = 1;
             f->viewer_drawn = 1;
+            f->standard_quotes =
+                base == ENC_NONE && !tw_strcasestr(name, "Symbol") && !tw_strcasestr(name, "Dingbats");
             fill_open_codes(d, r, f, base, name, w);
             return;
         }

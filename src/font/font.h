@@ -25,6 +25,10 @@ struct font {
     // its own, which has the glyphs WinAnsiEncoding names (a bullet at its
     // unused codes above 0x20).
     uint8_t viewer_drawn = 0;
+    // Such a text font that names no base encoding: its own StandardEncoding
+    // has quoteright at 0x27 and quoteleft at 0x60, where Windows-1252
+    // has ' and `.
+    uint8_t standard_quotes = 0;
     c_ptr<int16_t[]> cid_widths;            // by code; -1 = not given
     uint32_t cid_width_count = 0;
     int32_t default_width = 1000;

@@ -250,7 +250,8 @@ struct pen {
 // For the builders of shown text (`Shown`), WinAnsiEncoding's unused codes
 // above 0x20 in a font the viewer draws are the bullet its own font has
 // there (reportlab writes its bullets so; an embedded program may have
-// nothing there); raw text keeps the code's value.
+// nothing there), and such a font without a base encoding shows its own
+// quotes at 0x27 and 0x60; raw text keeps the codes' values.
 template <bool Shown = false>
 PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one,
                                    uint32_t cid = 0) {
@@ -280,6 +281,8 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
         g.cps = one;
         g.n = 1;
         return;
+    } else if (Shown && fo.standard_quotes && (code == 0x27 || code == 0x60)) {
+        cp = code == 0x27 ? 0x2019 : 0x2018;
     } else if (fo.winansi && code >= 0x7F && code <= 0x9F) {
         cp = winansi_cp((uint8_t)code);
         if (Shown && cp == code && fo.viewer_drawn) cp = 0x2022;
@@ -298,10 +301,10 @@ struct simple_tables {
     const int32_t* pool;
     int64_t pool_len;
     const uint32_t* diffs;
-    bool winansi, viewer;
+    bool winansi, viewer, quotes;
     explicit simple_tables(const font& fo)
         : tu(fo.tu_index.get()), tu_size(fo.tu_index_size), pool(fo.tu_pool.get()), pool_len(fo.tu_pool_len),
-          diffs(fo.differences.get()), winansi(fo.winansi), viewer(fo.viewer_drawn) {}
+          diffs(fo.differences.get()), winansi(fo.winansi), viewer(fo.viewer_drawn), quotes(fo.standard_quotes) {}
 };
 
 // code_text<Shown> of byte b of a simple font: its code points at *cps
@@ -329,7 +332,8 @@ PDFTEXT_HOT_INLINE int simple_text(const simple_tables& t, uint8_t b, int32_t* o
         return 1;
     }
     uint32_t cp = b;
-    if (t.winansi && b >= 0x7F && b <= 0x9F) {
+    if (Shown && t.quotes && (b == 0x27 || b == 0x60)) cp = b == 0x27 ? 0x2019 : 0x2018;  // as code_text<true>
+    else if (t.winansi && b >= 0x7F && b <= 0x9F) {
         cp = winansi_cp(b);
         if (Shown && cp == b && t.viewer) cp = 0x2022;  // as code_text<true>
     }
