@@ -244,14 +244,27 @@ struct pen {
     }
 };
 
+// A simple font's byte b that no map names, as text: its Windows-1252
+// character when the font reads those (winansi); for the builders of
+// shown text (`Shown`), the bullet WinAnsiEncoding names at its unused
+// codes above 0x20 in a font the viewer draws, and the quotes of
+// StandardEncoding at 0x27 and 0x60 in such a font without a base
+// encoding (see code_text).
+template <bool Shown>
+PDFTEXT_HOT_INLINE uint32_t byte_value(uint8_t b, bool winansi, bool viewer, bool quotes) {
+    if (Shown && quotes && (b == 0x27 || b == 0x60)) return b == 0x27 ? 0x2019 : 0x2018;
+    if (!winansi || b < 0x7F || b > 0x9F) return b;
+    const uint32_t cp = winansi_cp(b);
+    return Shown && cp == b && viewer ? 0x2022 : cp;
+}
+
 // The text of a code: ToUnicode first, then (for a code no table maps) the
 // code's own value, which for simple fonts goes through /Differences and
-// Windows-1252; a control character from the code's own value gives none.
-// For the builders of shown text (`Shown`), WinAnsiEncoding's unused codes
-// above 0x20 in a font the viewer draws are the bullet its own font has
-// there (reportlab writes its bullets so; an embedded program may have
-// nothing there), and such a font without a base encoding shows its own
-// quotes at 0x27 and 0x60; raw text keeps the codes' values.
+// Windows-1252 (byte_value: the builders of shown text read a few bytes
+// as the viewer's own font draws them, raw text keeps their values); a
+// control character from the code's own value gives none.  The bullet:
+// reportlab writes its bullets so, and an embedded program may have
+// nothing there, hence only fonts the viewer draws.
 template <bool Shown = false>
 PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite, glyph_rec& g, int32_t* one,
                                    uint32_t cid = 0) {
@@ -281,11 +294,8 @@ PDFTEXT_HOT_INLINE void code_text(const font& fo, uint32_t code, bool composite,
         g.cps = one;
         g.n = 1;
         return;
-    } else if (Shown && fo.standard_quotes && (code == 0x27 || code == 0x60)) {
-        cp = code == 0x27 ? 0x2019 : 0x2018;
-    } else if (fo.winansi && code >= 0x7F && code <= 0x9F) {
-        cp = winansi_cp((uint8_t)code);
-        if (Shown && cp == code && fo.viewer_drawn) cp = 0x2022;
+    } else if (code < 256) {
+        cp = byte_value<Shown>((uint8_t)code, fo.winansi, fo.viewer_drawn, fo.standard_quotes);
     }
     if (is_ctrl(cp)) return;
     *one = (int32_t)cp;
@@ -331,12 +341,7 @@ PDFTEXT_HOT_INLINE int simple_text(const simple_tables& t, uint8_t b, int32_t* o
         *one = (int32_t)t.diffs[b];
         return 1;
     }
-    uint32_t cp = b;
-    if (Shown && t.quotes && (b == 0x27 || b == 0x60)) cp = b == 0x27 ? 0x2019 : 0x2018;  // as code_text<true>
-    else if (t.winansi && b >= 0x7F && b <= 0x9F) {
-        cp = winansi_cp(b);
-        if (Shown && cp == b && t.viewer) cp = 0x2022;  // as code_text<true>
-    }
+    const uint32_t cp = byte_value<Shown>(b, t.winansi, t.viewer, t.quotes);
     if (is_ctrl(cp)) {
         *cps = nullptr;
         return 0;
